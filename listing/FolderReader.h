@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Reads a folder's entries with getdents64 into one reused buffer. The name passed on is
+// NUL-terminated and valid until the callback returns; "." and ".." are left out.
+class FolderReader {
+public:
+    // Opens a sub-folder without following a symbolic link; -1 when it cannot be read.
+    static int openSubfolder(int parentFd, const char* name);
+
+    // Calls onEntry(name, length, d_type) for each entry. False when the folder could not be
+    // read to its end; the entries read before the failure have been passed on.
+    template <class OnEntry> bool forEach(int fd, OnEntry&& onEntry);
+
+private:
+    long readChunk(int fd);
+
+    std::vector<char> m_buffer = std::vector<char>(64 * 1024);
+};
+
+struct DirentHeader {
+    unsigned long long inode;
+    long long offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+template <class OnEntry> bool FolderReader::forEach(int fd, OnEntry&& onEntry)
+{
+    for (;;) {
+        const long got = readChunk(fd);
+        if (got <= 0)
+            return got == 0;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const DirentHeader*>(m_buffer.data() + at);
+            at += entry->length;
+            const char* name = entry->name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            onEntry(name, __builtin_strlen(name), entry->type);
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#include "ListingStore.h"
+
+#include <cstring>
+#include <limits>
+
+ListingStore::ListingStore(QByteArrayView rootPath)
+{
+    m_names.assign(rootPath.begin(), rootPath.end());
+    m_nodes.push_back({std::uint32_t(m_names.size()), kRoot});
+}
+
+bool ListingStore::hasRoomFor(QByteArrayView name) const
+{
+    return m_names.size() + std::size_t(name.size()) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+ListingStore::Node ListingStore::addNode(Node parent, QByteArrayView name)
+{
+    m_names.insert(m_names.end(), name.begin(), name.end());
+    m_nodes.push_back({std::uint32_t(m_names.size()), parent});
+    return Node(m_nodes.size() - 1);
+}
+
+void ListingStore::appendFolder(Node node, std::uint64_t bytes)
+{
+    m_folders.push_back({node, bytes});
+}
+
+QByteArrayView ListingStore::name(Node node) const
+{
+    const std::uint32_t begin = node == kRoot ? 0 : m_nodes[node - 1].nameEnd;
+    return QByteArrayView(m_names.data() + begin, m_nodes[node].nameEnd - begin);
+}
+
+QByteArray ListingStore::path(Node node) const
+{
+    // Measure the chain up to the root, then fill the path from its end backwards.
+    const QByteArrayView root = name(kRoot);
+    const bool rootEndsWithSeparator = root.endsWith('/');
+    qsizetype length = root.size();
+    for (Node n = node; n != kRoot; n = m_nodes[n].parent)
+        length += name(n).size() + 1;
+    if (node != kRoot && rootEndsWithSeparator)
+        --length;
+
+    QByteArray result(length, Qt::Uninitialized);
+    char* end = result.data() + length;
+    for (Node n = node; n != kRoot; n = m_nodes[n].parent) {
+        const QByteArrayView part = name(n);
+        end -= part.size();
+        std::memcpy(end, part.data(), std::size_t(part.size()));
+        if (m_nodes[n].parent != kRoot || !rootEndsWithSeparator)
+            *--end = '/';
+    }
+    std::memcpy(result.data(), root.data(), std::size_t(root.size()));
+    return result;
+}
+
+std::size_t ListingStore::memoryBytes() const
+{
+    return m_names.capacity() + m_nodes.capacity() * sizeof(NodeRecord) +
+           m_files.capacity() * sizeof(Node) + m_folders.capacity() * sizeof(FolderEntry);
+}
+
+void ListingStore::shrinkToFit()
+{
+    m_names.shrink_to_fit();
+    m_nodes.shrink_to_fit();
+    m_files.shrink_to_fit();
+    m_folders.shrink_to_fit();
+}

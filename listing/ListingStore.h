@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <vector>
+
+// The result of one walk: every folder and file below a parent folder. Each name is stored once,
+// as the file system's bytes, with the index of its parent; full paths are rebuilt on demand.
+// The folder and file lists keep the walk's order and are position-parallel with their derived
+// lists (folder names with sizes, file names).
+class ListingStore {
+public:
+    using Node = std::uint32_t;
+    static constexpr Node kRoot = 0;
+
+    explicit ListingStore(QByteArrayView rootPath);
+
+    // Building; the walk is the only writer.
+    // False once the names would pass 4 GiB; the walk then stops adding.
+    bool hasRoomFor(QByteArrayView name) const;
+    Node addNode(Node parent, QByteArrayView name);
+    void appendFile(Node node) { m_files.push_back(node); }
+    void appendFolder(Node node, std::uint64_t bytes);
+    void reserveFiles(std::size_t count) { m_files.reserve(count); }
+
+    qsizetype folderCount() const { return qsizetype(m_folders.size()); }
+    qsizetype fileCount() const { return qsizetype(m_files.size()); }
+
+    QByteArray folderPath(qsizetype i) const { return path(m_folders[std::size_t(i)].node); }
+    QByteArrayView folderName(qsizetype i) const { return name(m_folders[std::size_t(i)].node); }
+    std::uint64_t folderBytes(qsizetype i) const { return m_folders[std::size_t(i)].bytes; }
+    QByteArray filePath(qsizetype i) const { return path(m_files[std::size_t(i)]); }
+    QByteArrayView fileName(qsizetype i) const { return name(m_files[std::size_t(i)]); }
+
+    QByteArray rootPath() const { return name(kRoot).toByteArray(); }
+    QByteArrayView name(Node node) const;
+    QByteArray path(Node node) const;
+
+    // Heap bytes held, for the benchmark's bytes per entry.
+    std::size_t memoryBytes() const;
+    // Gives back the slack that growing left behind.
+    void shrinkToFit();
+
+private:
+    struct NodeRecord {
+        std::uint32_t nameEnd; // names are packed in node order: a name runs from the previous end
+        Node parent;
+    };
+    struct FolderEntry {
+        Node node;
+        std::uint64_t bytes;
+    };
+
+    std::vector<char> m_names;
+    std::vector<NodeRecord> m_nodes;
+    std::vector<Node> m_files;
+    std::vector<FolderEntry> m_folders;
+};
