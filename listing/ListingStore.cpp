@@ -5,7 +5,7 @@
 
 ListingStore::ListingStore(QByteArrayView rootPath)
 {
-    m_names.assign(rootPath.begin(), rootPath.end());
+    m_names.append(rootPath.data(), std::size_t(rootPath.size()));
     m_nodes.push_back({std::uint32_t(m_names.size()), kRoot});
 }
 
@@ -16,7 +16,7 @@ bool ListingStore::hasRoomFor(QByteArrayView name) const
 
 ListingStore::Node ListingStore::addNode(Node parent, QByteArrayView name)
 {
-    m_names.insert(m_names.end(), name.begin(), name.end());
+    m_names.append(name.data(), std::size_t(name.size()));
     m_nodes.push_back({std::uint32_t(m_names.size()), parent});
     return Node(m_nodes.size() - 1);
 }

@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "PodBuffer.h"
+
 #include <cstdint>
-#include <vector>
 
 // The result of one walk: every folder and file below a parent folder. Each name is stored once,
 // as the file system's bytes, with the index of its parent; full paths are rebuilt on demand.
@@ -53,8 +54,8 @@ private:
         std::uint64_t bytes;
     };
 
-    std::vector<char> m_names;
-    std::vector<NodeRecord> m_nodes;
-    std::vector<Node> m_files;
-    std::vector<FolderEntry> m_folders;
+    PodBuffer<char> m_names;
+    PodBuffer<NodeRecord> m_nodes;
+    PodBuffer<Node> m_files;
+    PodBuffer<FolderEntry> m_folders;
 };

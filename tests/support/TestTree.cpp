@@ -1,0 +1,62 @@
+#include "TestTree.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+TestTree::TestTree() : m_root(QFile::encodeName(m_dir.path()))
+{
+    // Readable by everyone, so a test can look at it without root's overrides.
+    ::chmod(m_root.constData(), 0755);
+}
+
+static void makeParents(const QByteArray& path)
+{
+    for (qsizetype at = path.indexOf('/', 1); at > 0; at = path.indexOf('/', at + 1))
+        ::mkdir(path.left(at).constData(), 0755);
+}
+
+void TestTree::folder(const QByteArray& relative)
+{
+    const QByteArray full = path(relative);
+    makeParents(full);
+    QVERIFY2(::mkdir(full.constData(), 0755) == 0 || errno == EEXIST, full.constData());
+}
+
+void TestTree::file(const QByteArray& relative, qint64 size)
+{
+    const QByteArray full = path(relative);
+    makeParents(full);
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY2(fd >= 0, full.constData());
+    QVERIFY(::ftruncate(fd, size) == 0);
+    ::close(fd);
+}
+
+void TestTree::symlink(const QByteArray& relative, const QByteArray& target)
+{
+    const QByteArray full = path(relative);
+    makeParents(full);
+    QVERIFY2(::symlink(target.constData(), full.constData()) == 0, full.constData());
+}
+
+void runWithoutFileAccessOverride(const std::function<void()>& work)
+{
+    std::thread thread([&work] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            ::syscall(SYS_capset, &header, data);
+        }
+        work();
+    });
+    thread.join();
+}

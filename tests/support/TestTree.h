@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A folder tree in a temporary folder, made from byte paths relative to its root.
+class TestTree {
+public:
+    TestTree();
+
+    QByteArray root() const { return m_root; }
+    QByteArray path(const QByteArray& relative) const { return m_root + '/' + relative; }
+
+    void folder(const QByteArray& relative);
+    // A file of `size` bytes (sparse), its folders made as needed.
+    void file(const QByteArray& relative, qint64 size = 0);
+    void symlink(const QByteArray& relative, const QByteArray& target);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+};
+
+// Runs `work` on a thread without the capabilities that let root read or write past
+// permission bits, so chmod takes effect for every user, root included.
+void runWithoutFileAccessOverride(const std::function<void()>& work);
