@@ -1,0 +1,27 @@
+#include "DesktopShell.h"
+#include "LinuxVolumes.h"
+#include "Options.h"
+#include "PosixRights.h"
+#include "QtDialogs.h"
+#include "SystemClock.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tavrolin"));
+    app.setQuitOnLastWindowClosed(false); // hiding the chooser must not end the program
+
+    QtDialogs dialogs;
+    DesktopShell shell(dialogs);
+    LinuxVolumes volumes;
+    SystemClock clock;
+    PosixRights rights;
+    Options options({dialogs, shell, volumes, clock, rights});
+    QObject::connect(&options, &Options::programEnd, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    if (!options.start())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FolderTreeCopy.h"
+#include "Shell.h"
+
+#include <QObject>
+
+class Dialogs;
+
+// "file://" and the path with every byte but unreserved ASCII and '/' percent-encoded, so a
+// name that is not valid UTF-8 reaches the desktop byte for byte.
+QByteArray fileUri(const QByteArray& path);
+
+// Shell requests on a freedesktop.org desktop: xdg-open through QDesktopServices, and the file
+// manager's org.freedesktop.FileManager1 interface on the session bus to select an item.
+class DesktopShell final : public QObject, public Shell {
+    Q_OBJECT
+public:
+    // `dialogs` asks before the folder copy replaces an item and tells what failed.
+    explicit DesktopShell(Dialogs& dialogs, QObject* parent = nullptr);
+
+    void openItem(const QByteArray& path) override;
+    // Asks the file manager asynchronously; when there is none, or it fails, the parent folder
+    // is opened instead.
+    void revealItem(const QByteArray& path) override;
+    void showFolder(const QByteArray& folder) override;
+    void copyFolderTree(const QByteArray& source, const QByteArray& destinationFolder) override;
+
+private:
+    ReplaceAnswer askReplace(const QByteArray& existingPath);
+    void reportFailures(const QList<CopyFailure>& failures);
+
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class ListEntries;
+
+// The header of a listing text file, as the window shows it when the file is written.
+struct ListingTextHeader {
+    QDate date;
+    QString driveLine;       // the drive line; it begins with a blank
+    QByteArray parentFolder; // the parent folder, as the file system's bytes
+    QString listLine;        // e.g. "LIST OF ALL FILES (3):"
+};
+
+// Receives a listing text file piece by piece; returning false stops the layout.
+using ListingTextSink = std::function<bool(QByteArrayView)>;
+
+// The layout of every listing text file: "Date: " + date ("dd MMMM yyyy", the month named by
+// the default locale), "SOURCE:" + drive line, an empty line, "Parent Folder: " + parent folder,
+// the list line, an empty line, one line per entry, and an empty line: n + 7 lines, each ended
+// by CR LF, no byte-order mark. Texts go out as UTF-8; the parent folder and the entries as
+// their own bytes. Returns false when `out` stopped it.
+bool layOutListingText(const ListingTextHeader& header, const ListEntries& entries,
+                       const ListingTextSink& out);
+
+// Writes one listing text file in place of `target` without holding it in memory. A failure
+// keeps the old file whole. Returns 0 or the errno of the failure.
+int writeListingTextFile(const QByteArray& target, const ListingTextHeader& header,
+                         const ListEntries& entries);

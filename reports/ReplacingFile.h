@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+#include <sys/stat.h>
+
+// Writes a file that replaces `target` only once it is complete: the bytes go through a buffer
+// into a temporary file beside the target, which is synced and then renamed over it. Until
+// commit() succeeds the target stays as it was; a failed or abandoned file leaves no temporary.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(QByteArray target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Fails, like creating the file in place would, when the target exists but may not be
+    // written, or when its folder is missing or closed to us.
+    bool open();
+    // False once any step has failed; later writes are ignored.
+    bool write(QByteArrayView bytes);
+    // Gives the file the permission bits (without set-id bits) and times of `source`, as a copy
+    // keeps them.
+    void takeAttributesFrom(const struct stat& source) { m_attributes = source; }
+    // Flushes, syncs and renames over the target.
+    bool commit();
+
+    // The errno of the first failure, 0 while none.
+    int error() const { return m_error; }
+
+private:
+    bool fail(int error);
+    bool flush();
+    bool writeAll(QByteArrayView bytes);
+    void discard();
+
+    QByteArray m_target;
+    QByteArray m_temporary;
+    QByteArray m_buffer;
+    std::optional<struct stat> m_attributes;
+    int m_fd = -1;
+    int m_error = 0;
+};

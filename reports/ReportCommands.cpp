@@ -1,0 +1,380 @@
+#include "ReportCommands.h"
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ListEntries.h"
+#include "ListingText.h"
+#include "ParallelEntries.h"
+#include "PathText.h"
+#include "ReplacingFile.h"
+#include "Shell.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const QString kLineEnd = QStringLiteral("\r\n");
+
+static bool exists(const QByteArray& path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+static QString capitals(const QByteArray& text)
+{
+    return QLocale().toUpper(displayText(text));
+}
+
+// Elapsed milliseconds as seconds with as many decimals as they need: 0.047, 1.5, 2.
+static QString secondsText(quint32 milliseconds)
+{
+    QString text = QString::number(milliseconds / 1000);
+    if (const quint32 rest = milliseconds % 1000) {
+        QString decimals = QString::number(rest).rightJustified(3, u'0');
+        while (decimals.endsWith(u'0'))
+            decimals.chop(1);
+        text += QLocale().decimalPoint() + decimals;
+    }
+    return text;
+}
+
+static QString countLine(const char* start, qsizetype count)
+{
+    return QLatin1StringView(start) + QString::number(count) + QStringLiteral("):");
+}
+
+static QByteArray canonical(const QByteArray& path)
+{
+    char* resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+ReportCommands::ReportCommands(Dialogs& dialogs, Shell& shell, const Clock& clock,
+                               OutputFolder outputFolder)
+    : m_dialogs(dialogs), m_shell(shell), m_clock(clock), m_outputFolder(std::move(outputFolder)),
+      m_today(&QDate::currentDate)
+{
+}
+
+void ReportCommands::reportWriteFailure(int error) const
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        m_dialogs.message(QStringLiteral("Invalid file name, choose different file name."),
+                          MessageIcon::Critical);
+        m_dialogs.message(QStringLiteral("76") + kLineEnd + QStringLiteral("Path not found"));
+        return;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        m_dialogs.message(QStringLiteral("Change the SAVE Location. Access denied to Save in the "
+                                         "application location."),
+                          MessageIcon::Exclamation);
+        return;
+    default:
+        m_dialogs.message(QString::number(error) + kLineEnd + qt_error_string(error));
+    }
+}
+
+void ReportCommands::reportFolderFailure(int error) const
+{
+    m_dialogs.message(QStringLiteral("The folder ") + m_outputFolder.displayPath() +
+                          QStringLiteral(" could not be created: ") + qt_error_string(error) + u'.',
+                      MessageIcon::Exclamation);
+}
+
+std::optional<QByteArray> ReportCommands::askFileName() const
+{
+    const QString name = m_dialogs.inputBox(QStringLiteral("Write a valid file name:"));
+    // A name must not lead out of the output folder, nor be cut short by a NUL: one holding a
+    // separator or a NUL is refused as a name that names a missing folder is.
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0))) {
+        reportWriteFailure(ENOENT);
+        return std::nullopt;
+    }
+    return QFile::encodeName(name);
+}
+
+QByteArray ReportCommands::textFilePath(const char* stem, const QByteArray& name) const
+{
+    return m_outputFolder.filePath(QByteArray(stem) + name + ".txt");
+}
+
+bool ReportCommands::confirmReplace(const QByteArray& path) const
+{
+    if (!exists(path))
+        return true;
+    const QString question = QStringLiteral("You are already having a file with the name ") +
+                             displayText(path) + QStringLiteral(" in the default folder.") +
+                             kLineEnd +
+                             QStringLiteral("Would you still like to save by and replace the "
+                                            "original file?");
+    return m_dialogs.message(question, MessageIcon::Critical, MessageButtons::YesNoCancel) ==
+           Answer::Yes;
+}
+
+WritingTicks ReportCommands::CreateTextFiles(const ListingSnapshot& listing, ReportEdition edition,
+                                             const StatusLabel& label12)
+{
+    WritingTicks ticks;
+    const bool grid = edition == ReportEdition::Grid;
+    const auto showStatus = [&](const QString& caption, bool visible) {
+        if (grid && label12)
+            label12(caption, visible);
+    };
+
+    if (const int error = m_outputFolder.ensureExists()) {
+        reportWriteFailure(error);
+        return ticks;
+    }
+
+    struct TextFile {
+        const char* stem;
+        QString listLine;
+        const ListEntries& entries;
+    };
+    const qsizetype fileCount = listing.filePaths.count();
+    const TextFile files[] = {
+        {"Folders List WithPath ",
+         countLine("LIST OF FOLDERS WITH THEIR PATHS (", listing.folderPaths.count()),
+         listing.folderPaths},
+        {"Folders List - ",
+         countLine("LIST OF ALL FOLDERS & SUB FOLDERS (", listing.folderSizes.count()),
+         listing.folderSizes},
+        {"Files List - ", countLine("LIST OF ALL FILES (", fileCount), listing.fileNames},
+        {"Files List WithPath ", countLine("LIST OF ALL FILES (", fileCount), listing.filePaths},
+    };
+
+    showStatus(QStringLiteral(" Writing files.. "), true);
+    const std::optional<QByteArray> name = askFileName();
+    if (!name)
+        return ticks;
+    QByteArray paths[std::size(files)];
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        paths[i] = textFilePath(files[i].stem, *name);
+
+    if (!confirmReplace(paths[0])) {
+        showStatus({}, false);
+        m_dialogs.message(QStringLiteral("Folder List not saved, recommended to try again."),
+                          MessageIcon::Exclamation);
+        return ticks;
+    }
+
+    if (grid)
+        ticks.start = m_clock.tickCount();
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const ListingTextHeader header{m_today(), listing.driveLine, listing.parentFolder,
+                                       files[i].listLine};
+        if (const int error = writeListingTextFile(paths[i], header, files[i].entries)) {
+            reportWriteFailure(error);
+            return ticks;
+        }
+    }
+
+    QString done = QStringLiteral("Following 4 Text Files created & saved successfully:\t\t") +
+                   kLineEnd + kLineEnd + displayText(paths[0]) + kLineEnd + displayText(paths[1]) +
+                   kLineEnd + displayText(paths[3]) + kLineEnd + displayText(paths[2]);
+    QString caption;
+    if (grid) {
+        ticks.end = m_clock.tickCount();
+        caption =
+            u' ' + secondsText(ticksBetween(*ticks.start, *ticks.end)) + QStringLiteral(" sec ");
+        showStatus(caption, true);
+        done += kLineEnd + kLineEnd + QStringLiteral("Files created in: ") + caption;
+    }
+    m_dialogs.message(done, MessageIcon::Information);
+    showStatus(caption, false);
+    return ticks;
+}
+
+void ReportCommands::SaveListContents(const ListingSnapshot& listing, SavedList list)
+{
+    struct OneListFile {
+        const char* stem;
+        QString listLine;
+        const ListEntries& entries;
+        QString notSaved;
+    };
+    // The folder file holds, for each entry the folder-size list shows, the folder-path list's
+    // entry at the same position.
+    const ParallelEntries folderPaths(listing.folderSizes, listing.folderPaths);
+    const OneListFile file =
+        list == SavedList::FolderPaths
+            ? OneListFile{"Folder List WithPath ",
+                          countLine("LIST OF FOLDERS WITH THEIR PATHS (",
+                                    listing.folderPaths.count()),
+                          folderPaths,
+                          QStringLiteral("Folder List not saved, recommended to try again.")}
+            : OneListFile{"Files List WithPath ",
+                          countLine("LIST OF ALL FILES (", listing.filePaths.count()),
+                          listing.filePaths,
+                          QStringLiteral("File List not saved, recommended to try again.")};
+
+    if (const int error = m_outputFolder.ensureExists()) {
+        reportWriteFailure(error);
+        return;
+    }
+    const std::optional<QByteArray> name = askFileName();
+    if (!name)
+        return;
+    const QByteArray path = textFilePath(file.stem, *name);
+    if (!confirmReplace(path)) {
+        m_dialogs.message(file.notSaved, MessageIcon::Exclamation);
+        return;
+    }
+    const ListingTextHeader header{m_today(), listing.driveLine, listing.parentFolder,
+                                   file.listLine};
+    if (const int error = writeListingTextFile(path, header, file.entries)) {
+        reportWriteFailure(error);
+        return;
+    }
+    m_dialogs.message(QStringLiteral("Following Text File created & saved successfully:\t\t") +
+                          kLineEnd + kLineEnd + displayText(path),
+                      MessageIcon::Information);
+}
+
+bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
+                                   const QString& failureText) const
+{
+    const auto readFailure = [&](int error) {
+        m_dialogs.message(QStringLiteral("The file ") + displayText(sourcePath) +
+                              QStringLiteral(" could not be read: ") + qt_error_string(error) +
+                              u'.',
+                          MessageIcon::Exclamation);
+        return false;
+    };
+    const auto writeFailure = [&](int error) {
+        m_dialogs.message(failureText + qt_error_string(error) + u'.', MessageIcon::Exclamation);
+        return false;
+    };
+
+    const int source = ::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return readFailure(errno);
+    struct SourceCloser {
+        int fd;
+        ~SourceCloser() { ::close(fd); }
+    } closer{source};
+    struct stat status {};
+    if (::fstat(source, &status) != 0)
+        return readFailure(errno);
+    if (S_ISDIR(status.st_mode))
+        return readFailure(EISDIR);
+
+    ReplacingFile copy(target);
+    if (!copy.open())
+        return writeFailure(copy.error());
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), std::size_t(buffer.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return readFailure(errno);
+        }
+        if (got == 0)
+            break;
+        if (!copy.write(QByteArrayView(buffer.constData(), got)))
+            return writeFailure(copy.error());
+    }
+    copy.takeAttributesFrom(status);
+    return copy.commit() || writeFailure(copy.error());
+}
+
+void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fileName,
+                              ReportEdition edition)
+{
+    // Nothing selected (a grid without rows), or not a name of one item: nothing to copy.
+    if (sourcePath.isEmpty() || fileName.isEmpty() || fileName.contains('/'))
+        return;
+    const QString folder = m_outputFolder.displayPath();
+    const QString shownName = capitals(fileName);
+    const QByteArray target = m_outputFolder.filePath(fileName);
+
+    const bool replacing = exists(target);
+    if (replacing) {
+        const QString question = (edition == ReportEdition::List
+                                      ? QStringLiteral("File of this name exists in the Folder '")
+                                      : QStringLiteral("File ") + shownName +
+                                            QStringLiteral(" exists in the Folder '")) +
+                                 folder + QStringLiteral("'. Would you like to replace this file?");
+        if (m_dialogs.message(question, MessageIcon::Exclamation, MessageButtons::YesNo) !=
+            Answer::Yes)
+            return;
+    }
+    const QString failure = QStringLiteral("The file ") + displayText(fileName) +
+                            (replacing ? QStringLiteral(" could not be replaced in ")
+                                       : QStringLiteral(" could not be saved in ")) +
+                            folder + QStringLiteral(": ");
+    if (!copyFileBytes(sourcePath, target, failure))
+        return;
+    m_dialogs.message(QStringLiteral("File ") + shownName +
+                          (replacing ? QStringLiteral(" replaced successfully in ")
+                                     : QStringLiteral(" saved successfully in ")) +
+                          folder + u'.',
+                      MessageIcon::Information);
+}
+
+void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray& sizeEntry,
+                                 ReportEdition edition)
+{
+    // Nothing selected (a grid without rows).
+    if (folderPath.isEmpty())
+        return;
+    if (const int error = m_outputFolder.ensureExists()) {
+        reportFolderFailure(error);
+        return;
+    }
+    // A folder that holds the output folder would be copied into itself without end.
+    const QByteArray source = canonical(folderPath);
+    const QByteArray destination = canonical(m_outputFolder.path());
+    if (!source.isEmpty() &&
+        (destination == source ||
+         destination.startsWith(source.endsWith('/') ? source : source + '/'))) {
+        m_dialogs.message(QStringLiteral("The folder ") + displayText(folderPath) +
+                              QStringLiteral(" holds the folder ") + m_outputFolder.displayPath() +
+                              QStringLiteral(" and cannot be copied into it."),
+                          MessageIcon::Exclamation);
+        return;
+    }
+
+    m_shell.copyFolderTree(folderPath, m_outputFolder.path());
+
+    const QString folder = m_outputFolder.displayPath();
+    const QString entry = capitals(sizeEntry);
+    m_dialogs.message(
+        edition == ReportEdition::List
+            ? QStringLiteral("Folder/ Sub-Folders of the Folder '") + entry +
+                  QStringLiteral("' copied to '") + folder + QStringLiteral("' folder")
+            : QStringLiteral("Folder/ Sub-Folders of ") + entry + QStringLiteral(" copied to '") +
+                  folder + QStringLiteral("' folder"),
+        MessageIcon::Information);
+}
+
+void ReportCommands::Label4_Click(int index)
+{
+    if (index != 1)
+        return;
+    const QString question = QStringLiteral("Listed files are saved in the folder ") +
+                             m_outputFolder.displayPath() +
+                             QStringLiteral("/. Would you like to open this Folder?");
+    if (m_dialogs.message(question, MessageIcon::Information, MessageButtons::YesNo) != Answer::Yes)
+        return;
+    if (const int error = m_outputFolder.ensureExists()) {
+        reportFolderFailure(error);
+        return;
+    }
+    m_shell.showFolder(m_outputFolder.path());
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// Each test class of this program runs through one of these; main() runs them all.
+int runVolumesTests(int argc, char** argv);
+int runFolderTreeCopyTests(int argc, char** argv);
+int runDesktopShellTests(int argc, char** argv);
+int runQtDialogsTests(int argc, char** argv);
+int runClockAndRightsTests(int argc, char** argv);
+
+// The child process of the mount namespace tests: `program --volumes-child <mode> [folder]`.
+int volumesChild(int argc, char** argv);

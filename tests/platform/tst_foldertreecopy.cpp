@@ -1,0 +1,267 @@
+#include "ByteTree.h"
+#include "FileAccessOverride.h"
+#include "FolderTreeCopy.h"
+#include "PlatformTests.h"
+#include "TemporaryTree.h"
+
+#include <QTest>
+
+using Outcome = CopyResult::Outcome;
+
+class TestFolderTreeCopy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void copiesTreeByteForByte();
+    void asksBeforeReplacing_data();
+    void asksBeforeReplacing();
+    void refusesCopyIntoItself_data();
+    void refusesCopyIntoItself();
+    void reportsUnreadableItemsAndGoesOn();
+    void progressCanCancel();
+    void cancelInsideAFileKeepsTheOneItReplaces();
+
+private:
+    QByteArray m_root;
+    std::unique_ptr<TemporaryTree> m_dir;
+};
+
+void TestFolderTreeCopy::init()
+{
+    m_dir = std::make_unique<TemporaryTree>();
+    QVERIFY(m_dir->isValid());
+    m_root = m_dir->path();
+}
+
+void TestFolderTreeCopy::copiesTreeByteForByte()
+{
+    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 4096);
+    const QByteArray source = m_root + "/src/caf\xe9 tree";
+    QVERIFY(
+        buildTree(source, {
+                              {"a.txt", 'f', "alpha", 0640},
+                              {"big.bin", 'f', big, 0600},
+                              {"empty", 'd', {}, 0750},
+                              {"read-only", 'd', {}, 0555},
+                              {"read-only/kept", 'f', "inside", 0444},
+                              {"sub", 'd', {}, 0755},
+                              {"sub/deeper", 'd', {}, 0700},
+                              {"sub/deeper/n\xff\xfe #%?.bin", 'f', QByteArray("\0\1\2", 3), 0755},
+                              {"link", 'l', "sub/deeper"},
+                              {"dangling", 'l', "/nonexistent/target"},
+                          }));
+
+    QList<std::pair<qint64, qint64>> progress;
+    const QByteArray destination = m_root + "/out/not/yet"; // created by the copy
+    FolderTreeCopy copy(source, destination);
+    copy.setProgress([&](qint64 done, qint64 total) {
+        progress.append({done, total});
+        return true;
+    });
+    copy.setReplaceQuestion([](const QByteArray& path) {
+        qWarning() << "unexpected question" << path;
+        return ReplaceAnswer::Cancel;
+    });
+    const CopyResult result = copy.run();
+
+    QCOMPARE(result.outcome, Outcome::Finished);
+    QCOMPARE(result.failures, QList<CopyFailure>());
+    QCOMPARE(describeTree(destination + "/caf\xe9 tree"), describeTree(source));
+    QCOMPARE(describeEntry(destination + "/caf\xe9 tree"), describeEntry(source));
+    // Ten items below the folder and the folder itself; the count comes before any copying.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), std::make_pair(qint64(11), qint64(11)));
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i].first >= progress[i - 1].first);
+    const auto firstCounted = std::find_if(progress.begin(), progress.end(),
+                                           [](const auto& step) { return step.second > 0; });
+    QVERIFY(firstCounted != progress.end());
+    QCOMPARE(firstCounted->first, qint64(0));
+}
+
+void TestFolderTreeCopy::asksBeforeReplacing_data()
+{
+    QTest::addColumn<ReplaceAnswer>("answer");
+    QTest::addColumn<bool>("linkInTheWay");
+    QTest::addColumn<QByteArray>("expectedA");
+    QTest::addColumn<QByteArray>("expectedB");
+    QTest::addColumn<QByteArray>("expectedLink");
+    QTest::addColumn<QByteArray>("expectedSub");
+    QTest::addColumn<QList<QByteArray>>("expectedQuestions");
+    QTest::addColumn<int>("expectedFailures");
+    QTest::addColumn<Outcome>("expectedOutcome");
+
+    const QList<QByteArray> all = {"/tree/a.txt", "/tree/link", "/tree/sub"};
+    const QByteArray newLink = "link a.txt";
+    const QByteArray oldLink = "file 600 old link";
+    QTest::newRow("replace") << ReplaceAnswer::Replace << false << QByteArray("file 644 new a")
+                             << QByteArray("file 644 new b") << newLink << QByteArray("folder 755")
+                             << all << 1 << Outcome::Finished;
+    QTest::newRow("replace a link, not what it points to")
+        << ReplaceAnswer::Replace << true << QByteArray("file 644 new a")
+        << QByteArray("file 644 new b") << newLink << QByteArray("folder 755") << all << 1
+        << Outcome::Finished;
+    QTest::newRow("skip") << ReplaceAnswer::Skip << false << QByteArray("file 600 old a")
+                          << QByteArray("file 644 new b") << oldLink
+                          << QByteArray("file 600 old sub") << all << 1 << Outcome::Finished;
+    QTest::newRow("cancel") << ReplaceAnswer::Cancel << false << QByteArray("file 600 old a")
+                            << QByteArray() << oldLink << QByteArray("file 600 old sub")
+                            << QList<QByteArray>{"/tree/a.txt"} << 0 << Outcome::Cancelled;
+}
+
+void TestFolderTreeCopy::asksBeforeReplacing()
+{
+    QFETCH(ReplaceAnswer, answer);
+    QFETCH(bool, linkInTheWay);
+    QFETCH(QByteArray, expectedA);
+    QFETCH(QByteArray, expectedB);
+    QFETCH(QByteArray, expectedLink);
+    QFETCH(QByteArray, expectedSub);
+    QFETCH(QList<QByteArray>, expectedQuestions);
+    QFETCH(int, expectedFailures);
+    QFETCH(Outcome, expectedOutcome);
+
+    // Copied in byte order: a.txt, b.txt, link, sub, z.txt.
+    QVERIFY(buildTree(m_root + "/src/tree", {
+                                                {"a.txt", 'f', "new a", 0644},
+                                                {"b.txt", 'f', "new b", 0644},
+                                                {"link", 'l', "a.txt"},
+                                                {"sub", 'd', {}, 0755},
+                                                {"sub/inner", 'f', "inner", 0644},
+                                                {"z.txt", 'f', "new z", 0644},
+                                            }));
+    const QByteArray outside = m_root + "/outside";
+    QVERIFY(writeFile(outside, "untouched"));
+    QVERIFY(buildTree(m_root + "/dest/tree", {
+                                                 {"link", 'f', "old link", 0600},
+                                                 {"sub", 'f', "old sub", 0600},
+                                                 {"z.txt", 'd', {}, 0755},
+                                             }));
+    QVERIFY(linkInTheWay ? makeLink(m_root + "/dest/tree/a.txt", outside)
+                         : writeFile(m_root + "/dest/tree/a.txt", "old a", 0600));
+
+    QList<QByteArray> questions;
+    FolderTreeCopy copy(m_root + "/src/tree", m_root + "/dest");
+    copy.setReplaceQuestion([&](const QByteArray& existing) {
+        questions.append(existing.mid(m_root.size() + 5)); // after "/dest"
+        return answer;
+    });
+    const CopyResult result = copy.run();
+
+    QCOMPARE(result.outcome, expectedOutcome);
+    QCOMPARE(questions, expectedQuestions);
+    QCOMPARE(describeEntry(m_root + "/dest/tree/a.txt"), expectedA);
+    QCOMPARE(describeEntry(outside), QByteArray("file 644 untouched"));
+    QCOMPARE(describeEntry(m_root + "/dest/tree/b.txt"), expectedB);
+    QCOMPARE(describeEntry(m_root + "/dest/tree/link"), expectedLink);
+    QCOMPARE(describeEntry(m_root + "/dest/tree/sub"), expectedSub);
+    QCOMPARE(describeEntry(m_root + "/dest/tree/sub/inner"),
+             QByteArray(expectedSub.startsWith("folder") ? "file 644 inner" : ""));
+    // A folder in a file's place is never removed: the file is reported instead.
+    QCOMPARE(result.failures.size(), expectedFailures);
+    if (expectedFailures) {
+        QCOMPARE(result.failures[0],
+                 (CopyFailure{m_root + "/dest/tree/z.txt", QStringLiteral("Is a directory")}));
+    }
+    QCOMPARE(describeEntry(m_root + "/dest/tree/z.txt"), QByteArray("folder 755"));
+}
+
+void TestFolderTreeCopy::refusesCopyIntoItself_data()
+{
+    QTest::addColumn<QByteArray>("destination");
+    QTest::newRow("the folder itself") << QByteArray("/src/tree");
+    QTest::newRow("the folder itself, with a slash") << QByteArray("/src/tree/");
+    QTest::newRow("a sub-folder") << QByteArray("/src/tree/sub");
+    QTest::newRow("a folder still to be made below") << QByteArray("/src/tree/sub/new/deeper");
+    QTest::newRow("through a link into it") << QByteArray("/into-sub/new");
+    QTest::newRow("its parent, onto itself") << QByteArray("/src");
+}
+
+void TestFolderTreeCopy::refusesCopyIntoItself()
+{
+    QFETCH(QByteArray, destination);
+    QVERIFY(buildTree(m_root + "/src/tree", {{"sub", 'd'}, {"sub/file", 'f', "content", 0644}}));
+    QVERIFY(makeLink(m_root + "/into-sub", m_root + "/src/tree/sub"));
+    const auto before = describeTree(m_root);
+    int questions = 0;
+    FolderTreeCopy copy(m_root + "/src/tree", m_root + destination);
+    copy.setReplaceQuestion([&](const QByteArray&) {
+        ++questions;
+        return ReplaceAnswer::Replace;
+    });
+
+    const CopyResult result = copy.run();
+
+    QCOMPARE(result.outcome, Outcome::NotStarted);
+    QCOMPARE(result.error, QStringLiteral("The folder '%1' cannot be copied into itself.")
+                               .arg(QFile::decodeName(m_root + "/src/tree")));
+    QCOMPARE(questions, 0);
+    QCOMPARE(describeTree(m_root), before);
+}
+
+void TestFolderTreeCopy::reportsUnreadableItemsAndGoesOn()
+{
+    const QByteArray source = m_root + "/src";
+    QVERIFY(buildTree(source, {
+                                  {"a-locked", 'f', "secret", 0000},
+                                  {"b", 'f', "open", 0644},
+                                  {"c-locked", 'd', {}, 0000},
+                              }));
+    CopyResult result;
+    {
+        const WithoutFileAccessOverride noOverride;
+        QVERIFY(noOverride.active());
+        result = FolderTreeCopy(source, m_root + "/dest").run();
+    }
+    QCOMPARE(result.outcome, Outcome::Finished);
+    const QString denied = QStringLiteral("Permission denied");
+    QCOMPARE(result.failures,
+             (QList<CopyFailure>{{source + "/a-locked", denied}, {source + "/c-locked", denied}}));
+    QCOMPARE(describeTree(m_root + "/dest/src"),
+             (QMap<QByteArray, QByteArray>{{"b", "file 644 open"}}));
+}
+
+void TestFolderTreeCopy::progressCanCancel()
+{
+    QList<TreeEntry> files;
+    for (char c = '0'; c <= '9'; ++c)
+        files.append({QByteArray("f") + c, 'f', "x", 0644});
+    QVERIFY(buildTree(m_root + "/src", files));
+    FolderTreeCopy copy(m_root + "/src", m_root + "/dest");
+    copy.setProgress([](qint64 done, qint64) { return done < 3; });
+
+    const CopyResult result = copy.run();
+
+    QCOMPARE(result.outcome, Outcome::Cancelled);
+    // The folder, f0 and f1 were done when the answer came.
+    QCOMPARE(describeTree(m_root + "/dest/src").keys(), (QList<QByteArray>{"f0", "f1"}));
+}
+
+void TestFolderTreeCopy::cancelInsideAFileKeepsTheOneItReplaces()
+{
+    QVERIFY(buildTree(m_root + "/src", {{"big", 'f', QByteArray(3 * 1024 * 1024, 'n'), 0644}}));
+    QVERIFY(buildTree(m_root + "/dest/src", {{"big", 'f', "old", 0600}}));
+    bool answered = false;
+    FolderTreeCopy copy(m_root + "/src", m_root + "/dest");
+    copy.setReplaceQuestion([&](const QByteArray&) {
+        answered = true;
+        return ReplaceAnswer::Replace;
+    });
+    copy.setProgress([&](qint64, qint64) { return !answered; }); // cancels after the first chunk
+
+    QCOMPARE(copy.run().outcome, Outcome::Cancelled);
+    // The old file is still there, and no part of the new one is left beside it.
+    QCOMPARE(describeTree(m_root + "/dest/src"),
+             (QMap<QByteArray, QByteArray>{{"big", "file 600 old"}}));
+}
+
+int runFolderTreeCopyTests(int argc, char** argv)
+{
+    TestFolderTreeCopy test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_foldertreecopy.moc"

@@ -1,0 +1,1056 @@
+#include "EntryList.h"
+#include "FakePlatform.h"
+#include "ListingText.h"
+#include "OutputFolder.h"
+#include "ReportCommands.h"
+#include "TestTree.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Lists = QList<QByteArray>;
+
+namespace {
+
+const QDate kToday(2024, 3, 7);
+const QByteArray kDateLine = "Date: 07 March 2024";
+const QString kDriveLine = QStringLiteral(" CD/ DVD Volume: MÜSIK ");
+const QByteArray kSourceLine = "SOURCE: CD/ DVD Volume: M\xc3\x9cSIK ";
+// Not valid UTF-8: the files must carry it byte for byte.
+const QByteArray kParent = "/data/Caf\xe9";
+
+const QString kInvalidName = QStringLiteral("Invalid file name, choose different file name.");
+const QString kPathNotFound = QStringLiteral("76\r\nPath not found");
+const QString kAccessDenied =
+    QStringLiteral("Change the SAVE Location. Access denied to Save in the application location.");
+const QString kFolderNotSaved = QStringLiteral("Folder List not saved, recommended to try again.");
+const QString kFileNotSaved = QStringLiteral("File List not saved, recommended to try again.");
+
+EntryList entries(const Lists& texts)
+{
+    EntryList list;
+    for (const QByteArray& text : texts)
+        list.append(text);
+    return list;
+}
+
+struct Listing {
+    EntryList folderPaths, folderSizes, filePaths, fileNames;
+    ListingSnapshot snapshot() const
+    {
+        return {kDriveLine, kParent, folderPaths, folderSizes, filePaths, fileNames};
+    }
+};
+
+// A non-UTF-8 name and names holding a backslash, which is an ordinary character here.
+Listing smallListing()
+{
+    return {entries({kParent + "/Docs", kParent + "/a\\b"}),
+            entries({"Docs (10000kB)", "a\\b (2kB)"}),
+            entries({kParent + "/Docs/Report.txt", kParent + "/a\\b/men\xfc.txt",
+                     kParent + "/top.txt"}),
+            entries({"Report.txt", "men\xfc.txt", "top.txt"})};
+}
+
+QByteArray expectedText(const QByteArray& listLine, const Lists& lines)
+{
+    QByteArray text = kDateLine + "\r\n" + kSourceLine + "\r\n\r\nParent Folder: " + kParent +
+                      "\r\n" + listLine + "\r\n\r\n";
+    for (const QByteArray& line : lines)
+        text += line + "\r\n";
+    return text + "\r\n";
+}
+
+QByteArray laidOut(const ListingTextHeader& header, const ListEntries& list)
+{
+    QByteArray text;
+    layOutListingText(header, list, [&text](QByteArrayView bytes) {
+        text.append(bytes);
+        return true;
+    });
+    return text;
+}
+
+QByteArray contents(const QByteArray& path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void putFile(const QByteArray& path, const QByteArray& bytes)
+{
+    QFile file(QFile::decodeName(path));
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), path.constData());
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every name in the folder, hidden ones too, so a left-over temporary file shows.
+QStringList namesIn(const QByteArray& folder)
+{
+    return QDir(QFile::decodeName(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+const char* const kStems[] = {"Folders List WithPath ", "Folders List - ", "Files List - ",
+                              "Files List WithPath "};
+
+// The platform stand-ins and the commands under test, writing into `folder`.
+struct Reports {
+    explicit Reports(const QByteArray& folder)
+        : commands(dialogs, shell, clock, OutputFolder(QFile::decodeName(folder)))
+    {
+        commands.setToday([] { return kToday; });
+    }
+
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    FakeClock clock;
+    ReportCommands commands;
+    QList<QPair<QString, bool>> label12;
+
+    StatusLabel statusLabel()
+    {
+        return [this](const QString& caption, bool visible) { label12.append({caption, visible}); };
+    }
+    QByteArray path(const QByteArray& name) const { return commands.outputFolder().filePath(name); }
+    QByteArray textFile(int index, const QByteArray& name) const
+    {
+        return path(kStems[index] + name + ".txt");
+    }
+};
+
+constexpr int kMountRefused = 3;
+
+// Runs `body` in a child process with a tmpfs of 64 KiB mounted on `mountPoint` in a private
+// mount namespace, and hands back what it observed; nothing when the system refuses the mount.
+std::optional<QStringList> inSmallTmpfs(const QByteArray& mountPoint,
+                                        const std::function<QStringList()>& body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QByteArray report;
+        QDataStream stream(&report, QIODevice::WriteOnly);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(kMountRefused);
+        stream << body();
+        for (qsizetype done = 0; done < report.size();) {
+            const ssize_t written =
+                ::write(pipeEnds[1], report.constData() + done, std::size_t(report.size() - done));
+            if (written <= 0)
+                ::_exit(2);
+            done += written;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        report.append(buffer, got);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kMountRefused)
+        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.isEmpty())
+        return QStringList{QStringLiteral("the child failed, status %1").arg(status)};
+    QStringList observed;
+    QDataStream stream(report);
+    stream >> observed;
+    return observed;
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void layout_data();
+    void layout();
+    void layoutDateFollowsLocale();
+    void layoutStopsWhenSinkStops();
+
+    void createTextFiles_data();
+    void createTextFiles();
+    void placeholderAndEmptyLists();
+    void elapsedSeconds_data();
+    void elapsedSeconds();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void emptyName();
+    void refusedNames_data();
+    void refusedNames();
+    void createsMissingOutputFolder();
+    void accessDenied_data();
+    void accessDenied();
+    void otherFailureShowsErrorBox();
+    void fullDisk();
+
+    void saveListContents_data();
+    void saveListContents();
+    void saveListReplaceQuestion_data();
+    void saveListReplaceQuestion();
+
+    void saveFile_data();
+    void saveFile();
+    void saveFileFailures_data();
+    void saveFileFailures();
+    void saveFileKeepsAttributes();
+
+    void copyFolders_data();
+    void copyFolders();
+    void copyFolderHoldingOutputFolder();
+    void label4Click_data();
+    void label4Click();
+};
+
+void TestReports::layout_data()
+{
+    QTest::addColumn<QString>("listLine");
+    QTest::addColumn<Lists>("lines");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("two folders: nine lines")
+        << "LIST OF FOLDERS WITH THEIR PATHS (2):" << Lists{kParent + "/a\\b", kParent + "/Docs"}
+        << QByteArray("Date: 07 March 2024\r\n"
+                      "SOURCE: CD/ DVD Volume: M\xc3\x9cSIK \r\n"
+                      "\r\n"
+                      "Parent Folder: /data/Caf\xe9\r\n"
+                      "LIST OF FOLDERS WITH THEIR PATHS (2):\r\n"
+                      "\r\n"
+                      "/data/Caf\xe9/a\\b\r\n"
+                      "/data/Caf\xe9/Docs\r\n"
+                      "\r\n");
+    QTest::newRow("empty list: seven lines")
+        << "LIST OF ALL FILES (0):" << Lists{}
+        << QByteArray("Date: 07 March 2024\r\n"
+                      "SOURCE: CD/ DVD Volume: M\xc3\x9cSIK \r\n"
+                      "\r\n"
+                      "Parent Folder: /data/Caf\xe9\r\n"
+                      "LIST OF ALL FILES (0):\r\n"
+                      "\r\n"
+                      "\r\n");
+    QTest::newRow("empty entries stay lines") << "LIST OF ALL FILES (2):" << Lists{"", ""}
+                                              << expectedText("LIST OF ALL FILES (2):", {"", ""});
+}
+
+void TestReports::layout()
+{
+    QFETCH(QString, listLine);
+    QFETCH(Lists, lines);
+    QFETCH(QByteArray, expected);
+    const EntryList list = entries(lines);
+    const QByteArray text = laidOut({kToday, kDriveLine, kParent, listLine}, list);
+    QCOMPARE(text, expected);
+    QCOMPARE(text.count("\r\n"), lines.size() + 7);
+    QCOMPARE(text.count('\n'), text.count("\r\n"));
+}
+
+void TestReports::layoutDateFollowsLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const EntryList none;
+    const QByteArray text = laidOut({QDate(2023, 3, 1), QStringLiteral(" X"), "/", {}}, none);
+    QVERIFY2(text.startsWith("Date: 01 M\xc3\xa4rz 2023\r\nSOURCE: X\r\n"), text.constData());
+}
+
+void TestReports::layoutStopsWhenSinkStops()
+{
+    const EntryList list = entries({"a", "b", "c"});
+    int pieces = 0;
+    const bool finished = layOutListingText({kToday, kDriveLine, kParent, {}}, list,
+                                            [&pieces](QByteArrayView) { return ++pieces < 3; });
+    QVERIFY(!finished);
+    QCOMPARE(pieces, 3);
+}
+
+void TestReports::createTextFiles_data()
+{
+    QTest::addColumn<ReportEdition>("edition");
+    QTest::newRow("list edition") << ReportEdition::List;
+    QTest::newRow("grid edition") << ReportEdition::Grid;
+}
+
+void TestReports::createTextFiles()
+{
+    QFETCH(ReportEdition, edition);
+    const bool grid = edition == ReportEdition::Grid;
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    reports.clock.step = 47;
+    reports.dialogs.type(QStringLiteral("run"));
+    const Listing listing = smallListing();
+
+    const WritingTicks ticks =
+        reports.commands.CreateTextFiles(listing.snapshot(), edition, reports.statusLabel());
+
+    QCOMPARE(contents(reports.textFile(0, "run")),
+             expectedText("LIST OF FOLDERS WITH THEIR PATHS (2):",
+                          {kParent + "/Docs", kParent + "/a\\b"}));
+    QCOMPARE(
+        contents(reports.textFile(1, "run")),
+        expectedText("LIST OF ALL FOLDERS & SUB FOLDERS (2):", {"Docs (10000kB)", "a\\b (2kB)"}));
+    QCOMPARE(contents(reports.textFile(2, "run")),
+             expectedText("LIST OF ALL FILES (3):", {"Report.txt", "men\xfc.txt", "top.txt"}));
+    QCOMPARE(contents(reports.textFile(3, "run")),
+             expectedText("LIST OF ALL FILES (3):",
+                          {kParent + "/Docs/Report.txt", kParent + "/a\\b/men\xfc.txt",
+                           kParent + "/top.txt"}));
+    QCOMPARE(namesIn(tree.path("Kelvarin")).size(), 4);
+
+    QCOMPARE(reports.dialogs.inputs.size(), 1);
+    QCOMPARE(reports.dialogs.inputs[0].prompt, QStringLiteral("Write a valid file name:"));
+    QCOMPARE(reports.dialogs.inputs[0].title, QStringLiteral("Tavrolin"));
+    QCOMPARE(reports.dialogs.inputs[0].defaultText, QString());
+
+    const QString folder = QFile::decodeName(tree.path("Kelvarin"));
+    QString done =
+        QStringLiteral("Following 4 Text Files created & saved successfully:\t\t\r\n\r\n") +
+        folder + "/Folders List WithPath run.txt\r\n" + folder + "/Folders List - run.txt\r\n" +
+        folder + "/Files List WithPath run.txt\r\n" + folder + "/Files List - run.txt";
+    if (grid)
+        done += QStringLiteral("\r\n\r\nFiles created in:  0.047 sec ");
+    QCOMPARE(reports.dialogs.texts(), QStringList{done});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
+    QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::Ok);
+    QCOMPARE(reports.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
+    QCOMPARE(reports.dialogs.unexpected, 0);
+
+    using Status = QList<QPair<QString, bool>>;
+    if (grid) {
+        QCOMPARE(reports.label12, (Status{{QStringLiteral(" Writing files.. "), true},
+                                          {QStringLiteral(" 0.047 sec "), true},
+                                          {QStringLiteral(" 0.047 sec "), false}}));
+        QCOMPARE(ticks.start, std::optional<quint32>(1000));
+        QCOMPARE(ticks.end, std::optional<quint32>(1047));
+    } else {
+        QCOMPARE(reports.label12, Status{});
+        QVERIFY(!ticks.start && !ticks.end);
+        QCOMPARE(reports.clock.next, 1000u); // the list edition takes no readings
+    }
+}
+
+void TestReports::placeholderAndEmptyLists()
+{
+    // A listing that found files but no folder, and one that found neither.
+    const Listing listings[] = {
+        {entries({"NO FOLDER FOUND"}), entries({"NO FOLDER FOUND"}), entries({kParent + "/f"}),
+         entries({"f"})},
+        {entries({"NO FOLDER FOUND"}), entries({"NO FOLDER FOUND"}), entries({}), entries({})},
+    };
+    const Lists fileNames[] = {{"f"}, {}};
+    const Lists filePaths[] = {{kParent + "/f"}, {}};
+    for (int i = 0; i < 2; ++i) {
+        TestTree tree;
+        Reports reports(tree.path("Kelvarin"));
+        reports.dialogs.type(QStringLiteral("p"));
+        reports.commands.CreateTextFiles(listings[i].snapshot(), ReportEdition::Grid,
+                                         reports.statusLabel());
+        const QByteArray count = QByteArray::number(fileNames[i].size());
+        QCOMPARE(contents(reports.textFile(0, "p")),
+                 expectedText("LIST OF FOLDERS WITH THEIR PATHS (1):", {"NO FOLDER FOUND"}));
+        QCOMPARE(contents(reports.textFile(1, "p")),
+                 expectedText("LIST OF ALL FOLDERS & SUB FOLDERS (1):", {"NO FOLDER FOUND"}));
+        QCOMPARE(contents(reports.textFile(2, "p")),
+                 expectedText("LIST OF ALL FILES (" + count + "):", fileNames[i]));
+        QCOMPARE(contents(reports.textFile(3, "p")),
+                 expectedText("LIST OF ALL FILES (" + count + "):", filePaths[i]));
+    }
+}
+
+void TestReports::elapsedSeconds_data()
+{
+    QTest::addColumn<quint32>("first");
+    QTest::addColumn<quint32>("elapsed");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("47 ms") << 1000u << 47u << false << " 0.047 sec ";
+    QTest::newRow("1500 ms") << 1000u << 1500u << false << " 1.5 sec ";
+    QTest::newRow("2000 ms") << 1000u << 2000u << false << " 2 sec ";
+    QTest::newRow("nothing") << 1000u << 0u << false << " 0 sec ";
+    QTest::newRow("10 ms") << 1000u << 10u << false << " 0.01 sec ";
+    QTest::newRow("65432 ms") << 1000u << 65432u << false << " 65.432 sec ";
+    QTest::newRow("tick count wraps") << 0xFFFFFFF0u << 32u << false << " 0.032 sec ";
+    QTest::newRow("decimal comma") << 1000u << 1500u << true << " 1,5 sec ";
+}
+
+void TestReports::elapsedSeconds()
+{
+    QFETCH(quint32, first);
+    QFETCH(quint32, elapsed);
+    QFETCH(bool, german);
+    QFETCH(QString, caption);
+    if (german)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    reports.clock.next = first;
+    reports.clock.step = elapsed;
+    reports.dialogs.type(QStringLiteral("t"));
+    const Listing listing = smallListing();
+
+    const WritingTicks ticks = reports.commands.CreateTextFiles(
+        listing.snapshot(), ReportEdition::Grid, reports.statusLabel());
+
+    QCOMPARE(reports.label12.size(), 3);
+    QCOMPARE(reports.label12[1], qMakePair(caption, true));
+    QVERIFY(reports.dialogs.texts().value(0).endsWith("\r\n\r\nFiles created in: " + caption));
+    QCOMPARE(ticks.start, std::optional<quint32>(first));
+    QCOMPARE(ticks.end, std::optional<quint32>(first + elapsed));
+}
+
+void TestReports::replaceQuestion_data()
+{
+    QTest::addColumn<QList<bool>>("present");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("written");
+
+    const QList<bool> all{true, true, true, true};
+    QTest::newRow("all present, Yes") << all << true << Answer::Yes << true;
+    QTest::newRow("all present, No") << all << true << Answer::No << false;
+    QTest::newRow("all present, Cancel") << all << true << Answer::Cancel << false;
+    QTest::newRow("only the first missing")
+        << QList<bool>{false, true, true, true} << false << Answer::Yes << true;
+    QTest::newRow("only the first present, Yes")
+        << QList<bool>{true, false, false, false} << true << Answer::Yes << true;
+    QTest::newRow("only the first present, No")
+        << QList<bool>{true, false, false, false} << true << Answer::No << false;
+}
+
+void TestReports::replaceQuestion()
+{
+    QFETCH(QList<bool>, present);
+    QFETCH(bool, asked);
+    QFETCH(Answer, answer);
+    QFETCH(bool, written);
+
+    for (const ReportEdition edition : {ReportEdition::List, ReportEdition::Grid}) {
+        const bool grid = edition == ReportEdition::Grid;
+        TestTree tree;
+        tree.folder("Kelvarin");
+        Reports reports(tree.path("Kelvarin"));
+        for (int i = 0; i < 4; ++i) {
+            if (present[i])
+                putFile(reports.textFile(i, "same"), "old " + QByteArray::number(i));
+        }
+        reports.dialogs.type(QStringLiteral("same"));
+        if (asked)
+            reports.dialogs.answer(answer);
+        const Listing listing = smallListing();
+
+        reports.commands.CreateTextFiles(listing.snapshot(), edition, reports.statusLabel());
+
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray now = contents(reports.textFile(i, "same"));
+            if (written)
+                QVERIFY2(now.startsWith(kDateLine), kStems[i]);
+            else
+                QCOMPARE(now, present[i] ? "old " + QByteArray::number(i) : "<missing>");
+        }
+        QCOMPARE(reports.dialogs.unexpected, 0);
+        QVERIFY(reports.dialogs.scriptUsedUp());
+
+        const QStringList texts = reports.dialogs.texts();
+        const QString question = "You are already having a file with the name " +
+                                 QFile::decodeName(reports.textFile(0, "same")) +
+                                 " in the default folder.\r\nWould you still like to save by and "
+                                 "replace the original file?";
+        QCOMPARE(texts.value(0) == question, asked);
+        if (asked) {
+            QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Critical);
+            QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::YesNoCancel);
+        }
+        if (written) {
+            QCOMPARE(texts.size(), asked ? 2 : 1);
+            QVERIFY(texts.last().startsWith("Following 4 Text Files created"));
+        } else {
+            QCOMPARE(texts.size(), 2);
+            QCOMPARE(texts[1], kFolderNotSaved);
+            QCOMPARE(reports.dialogs.messages[1].icon, MessageIcon::Exclamation);
+            if (grid)
+                QCOMPARE(reports.label12.last(), qMakePair(QString(), false));
+        }
+    }
+}
+
+void TestReports::emptyName()
+{
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    reports.dialogs.type(QString()); // what Cancel gives
+    const Listing listing = smallListing();
+
+    reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::List);
+
+    QCOMPARE(namesIn(tree.path("Kelvarin")),
+             (QStringList{"Files List - .txt", "Files List WithPath .txt", "Folders List - .txt",
+                          "Folders List WithPath .txt"}));
+}
+
+void TestReports::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash to a missing folder") << "sub/name";
+    QTest::newRow("slash through a folder and out") << "x/../../escaped";
+    QTest::newRow("backslash") << "sub\\name";
+    QTest::newRow("backslash leading out") << "..\\..\\escaped";
+    QTest::newRow("NUL would cut the path short") << QStringLiteral("x") + QChar(0) + "y";
+}
+
+void TestReports::refusedNames()
+{
+    QFETCH(QString, name);
+    TestTree tree;
+    // Folders that would let "x/../../escaped" land beside the output folder.
+    for (const char* stem : {"Folders List WithPath x", "Folder List WithPath x",
+                             "Files List WithPath x", "Files List - x"})
+        tree.folder(QByteArray("Kelvarin/") + stem);
+    tree.folder("Kelvarin/sub");
+    const QStringList rootBefore = namesIn(tree.root());
+    const QStringList folderBefore = namesIn(tree.path("Kelvarin"));
+
+    using Command = std::function<void(Reports&, const ListingSnapshot&)>;
+    const Command commands[] = {
+        [](Reports& r, const ListingSnapshot& s) {
+            r.commands.CreateTextFiles(s, ReportEdition::Grid, r.statusLabel());
+        },
+        [](Reports& r, const ListingSnapshot& s) {
+            r.commands.SaveListContents(s, SavedList::FolderPaths);
+        },
+        [](Reports& r, const ListingSnapshot& s) {
+            r.commands.SaveListContents(s, SavedList::FilePaths);
+        },
+    };
+    for (const Command& command : commands) {
+        Reports reports(tree.path("Kelvarin"));
+        reports.dialogs.type(name);
+        const Listing listing = smallListing();
+        command(reports, listing.snapshot());
+
+        QCOMPARE(reports.dialogs.texts(), (QStringList{kInvalidName, kPathNotFound}));
+        QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Critical);
+        QCOMPARE(reports.dialogs.messages[1].icon, MessageIcon::None);
+        QCOMPARE(namesIn(tree.path("Kelvarin/sub")), QStringList());
+        QCOMPARE(namesIn(tree.path("Kelvarin")), folderBefore);
+        QCOMPARE(namesIn(tree.root()), rootBefore);
+        // After a failure the grid edition's label keeps its caption, shown.
+        if (!reports.label12.isEmpty())
+            QCOMPARE(reports.label12,
+                     (QList<QPair<QString, bool>>{{QStringLiteral(" Writing files.. "), true}}));
+    }
+}
+
+void TestReports::createsMissingOutputFolder()
+{
+    TestTree tree;
+    Reports reports(tree.path("home/Kelvarin"));
+    QVERIFY(!reports.commands.outputFolder().exists());
+    reports.dialogs.type(QStringLiteral("first"));
+    const Listing listing = smallListing();
+
+    reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::List);
+
+    QVERIFY(reports.commands.outputFolder().exists());
+    QCOMPARE(namesIn(tree.path("home/Kelvarin")).size(), 4);
+    QCOMPARE(reports.dialogs.texts().size(), 1); // no question, only the success message
+    QVERIFY(reports.dialogs.texts()[0].startsWith("Following 4 Text Files created"));
+}
+
+void TestReports::accessDenied_data()
+{
+    QTest::addColumn<ReportEdition>("edition");
+    QTest::addColumn<QByteArray>("outputFolder");
+    QTest::addColumn<bool>("firstFilePresent");
+    QTest::addColumn<bool>("asksName");
+
+    for (const ReportEdition edition : {ReportEdition::List, ReportEdition::Grid}) {
+        const char* name = edition == ReportEdition::List ? "list" : "grid";
+        QTest::addRow("%s: folder not writable", name)
+            << edition << QByteArray("closed") << false << true;
+        QTest::addRow("%s: folder cannot be made", name)
+            << edition << QByteArray("closed/Kelvarin") << false << false;
+        QTest::addRow("%s: first file read-only", name)
+            << edition << QByteArray("open") << true << true;
+    }
+}
+
+void TestReports::accessDenied()
+{
+    QFETCH(ReportEdition, edition);
+    QFETCH(QByteArray, outputFolder);
+    QFETCH(bool, firstFilePresent);
+    QFETCH(bool, asksName);
+    TestTree tree;
+    tree.folder("closed");
+    tree.folder("open");
+    Reports reports(tree.path(outputFolder));
+    if (asksName)
+        reports.dialogs.type(QStringLiteral("x"));
+    if (firstFilePresent) {
+        putFile(reports.textFile(0, "x"), "old");
+        QVERIFY(::chmod(reports.textFile(0, "x").constData(), 0444) == 0);
+        reports.dialogs.answer(Answer::Yes);
+    }
+    QVERIFY(::chmod(tree.path("closed").constData(), 0555) == 0);
+    const Listing listing = smallListing();
+
+    runWithoutFileAccessOverride([&] {
+        reports.commands.CreateTextFiles(listing.snapshot(), edition, reports.statusLabel());
+    });
+    ::chmod(tree.path("closed").constData(), 0755);
+
+    QCOMPARE(reports.dialogs.texts().last(), kAccessDenied);
+    QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::Exclamation);
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    QCOMPARE(reports.dialogs.unexpected, 0);
+    QCOMPARE(namesIn(tree.path("closed")), QStringList());
+    QCOMPARE(namesIn(tree.path("open")),
+             firstFilePresent ? QStringList{"Folders List WithPath x.txt"} : QStringList());
+    if (firstFilePresent)
+        QCOMPARE(contents(reports.textFile(0, "x")), QByteArray("old"));
+}
+
+void TestReports::otherFailureShowsErrorBox()
+{
+    // A folder holding the second file's name: a file cannot replace it. The first file, written
+    // before the failure, stays; the last two are not written.
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    tree.folder("Kelvarin/Folders List - d.txt");
+    reports.dialogs.type(QStringLiteral("d"));
+    const Listing listing = smallListing();
+
+    const WritingTicks ticks = reports.commands.CreateTextFiles(
+        listing.snapshot(), ReportEdition::Grid, reports.statusLabel());
+
+    QCOMPARE(reports.dialogs.texts(), QStringList{QStringLiteral("21\r\nIs a directory")});
+    QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::None);
+    QCOMPARE(namesIn(tree.path("Kelvarin")),
+             (QStringList{"Folders List - d.txt", "Folders List WithPath d.txt"}));
+    QVERIFY(contents(reports.textFile(0, "d")).startsWith(kDateLine));
+    QCOMPARE(reports.label12.last(), qMakePair(QStringLiteral(" Writing files.. "), true));
+    QVERIFY(ticks.start && !ticks.end);
+}
+
+void TestReports::fullDisk()
+{
+    TestTree tree;
+    tree.folder("Kelvarin");
+    const QByteArray folder = tree.path("Kelvarin");
+    const QByteArray bigSource = tree.path("big.bin");
+    putFile(bigSource, QByteArray(200 * 1024, 'b'));
+
+    const std::optional<QStringList> observed = inSmallTmpfs(folder, [&] {
+        QStringList seen;
+        Reports reports(folder);
+        const Listing small = smallListing();
+        reports.dialogs.type(QStringLiteral("run"));
+        reports.commands.CreateTextFiles(small.snapshot(), ReportEdition::List);
+        QByteArray before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = contents(reports.textFile(i, "run"));
+        putFile(reports.path("big.bin"), "old copy");
+
+        Lists many;
+        for (int i = 0; i < 4000; ++i)
+            many << kParent + "/a/long/enough/folder/name/file-" + QByteArray::number(i);
+        const Listing big{entries(many), entries(many), entries(many), entries(many)};
+        reports.dialogs.messages.clear();
+        reports.dialogs.type(QStringLiteral("run"));
+        reports.dialogs.answer(Answer::Yes);
+        reports.commands.CreateTextFiles(big.snapshot(), ReportEdition::List);
+        seen << reports.dialogs.texts();
+        for (int i = 0; i < 4; ++i)
+            seen << (contents(reports.textFile(i, "run")) == before[i] ? "kept" : "changed");
+
+        reports.dialogs.messages.clear();
+        reports.dialogs.answer(Answer::Yes);
+        reports.commands.SaveFile(bigSource, "big.bin", ReportEdition::Grid);
+        seen << reports.dialogs.texts().last() << contents(reports.path("big.bin"));
+        seen << namesIn(folder).join(u'|');
+        return seen;
+    });
+    if (!observed)
+        QSKIP("no private mount namespace with a tmpfs here");
+
+    const QString shown = QFile::decodeName(folder);
+    const QStringList expected{
+        "You are already having a file with the name " + shown +
+            "/Folders List WithPath run.txt in the default folder.\r\nWould you still like to "
+            "save by and replace the original file?",
+        "28\r\nNo space left on device",
+        "kept",
+        "kept",
+        "kept",
+        "kept",
+        "The file big.bin could not be replaced in " + shown + ": No space left on device.",
+        "old copy",
+        "Files List - run.txt|Files List WithPath run.txt|Folders List - run.txt|"
+        "Folders List WithPath run.txt|big.bin",
+    };
+    QCOMPARE(*observed, expected);
+}
+
+void TestReports::saveListContents_data()
+{
+    QTest::addColumn<SavedList>("list");
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("folder-size list")
+        << SavedList::FolderPaths << QByteArray("Folder List WithPath one.txt")
+        << expectedText("LIST OF FOLDERS WITH THEIR PATHS (2):",
+                        {kParent + "/Docs", kParent + "/a\\b"});
+    QTest::newRow("file-path list")
+        << SavedList::FilePaths << QByteArray("Files List WithPath one.txt")
+        << expectedText(
+               "LIST OF ALL FILES (3):",
+               {kParent + "/Docs/Report.txt", kParent + "/a\\b/men\xfc.txt", kParent + "/top.txt"});
+}
+
+void TestReports::saveListContents()
+{
+    QFETCH(SavedList, list);
+    QFETCH(QByteArray, fileName);
+    QFETCH(QByteArray, expected);
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    reports.dialogs.type(QStringLiteral("one"));
+    const Listing listing = smallListing();
+
+    reports.commands.SaveListContents(listing.snapshot(), list);
+
+    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{QString::fromLatin1(fileName)});
+    QCOMPARE(contents(reports.path(fileName)), expected);
+    QCOMPARE(reports.dialogs.inputs.size(), 1);
+    QCOMPARE(reports.dialogs.inputs[0].prompt, QStringLiteral("Write a valid file name:"));
+    QCOMPARE(reports.dialogs.texts(),
+             QStringList{"Following Text File created & saved successfully:\t\t\r\n\r\n" +
+                         QFile::decodeName(reports.path(fileName))});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
+}
+
+void TestReports::saveListReplaceQuestion_data()
+{
+    QTest::addColumn<SavedList>("list");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("notSaved");
+
+    QTest::newRow("folders, Yes") << SavedList::FolderPaths << Answer::Yes << QString();
+    QTest::newRow("folders, No") << SavedList::FolderPaths << Answer::No << kFolderNotSaved;
+    QTest::newRow("files, Yes") << SavedList::FilePaths << Answer::Yes << QString();
+    QTest::newRow("files, Cancel") << SavedList::FilePaths << Answer::Cancel << kFileNotSaved;
+}
+
+void TestReports::saveListReplaceQuestion()
+{
+    QFETCH(SavedList, list);
+    QFETCH(Answer, answer);
+    QFETCH(QString, notSaved);
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    const Listing listing = smallListing();
+    // The four-file set first: the file-path list then meets its "Files List WithPath" file,
+    // the folder list never meets a file of the set.
+    reports.dialogs.type(QStringLiteral("n"));
+    reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::List);
+    const QByteArray path =
+        reports.path(list == SavedList::FolderPaths ? "Folder List WithPath n.txt"
+                                                    : "Files List WithPath n.txt");
+    QCOMPARE(QFileInfo::exists(QFile::decodeName(path)), list == SavedList::FilePaths);
+    putFile(path, "old");
+    reports.dialogs.messages.clear();
+    reports.dialogs.type(QStringLiteral("n"));
+    reports.dialogs.answer(answer);
+
+    reports.commands.SaveListContents(listing.snapshot(), list);
+
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    QCOMPARE(reports.dialogs.unexpected, 0);
+    const QStringList texts = reports.dialogs.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], "You are already having a file with the name " + QFile::decodeName(path) +
+                           " in the default folder.\r\nWould you still like to save by and "
+                           "replace the original file?");
+    if (notSaved.isEmpty()) {
+        QVERIFY(contents(path).startsWith(kDateLine));
+        QVERIFY(texts[1].startsWith("Following Text File created & saved successfully:"));
+    } else {
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(texts[1], notSaved);
+        QCOMPARE(reports.dialogs.messages[1].icon, MessageIcon::Exclamation);
+    }
+}
+
+void TestReports::saveFile_data()
+{
+    QTest::addColumn<ReportEdition>("edition");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<Answer>("answer");
+
+    for (const ReportEdition edition : {ReportEdition::List, ReportEdition::Grid}) {
+        const char* name = edition == ReportEdition::List ? "list" : "grid";
+        QTest::addRow("%s: new", name) << edition << false << Answer::Yes;
+        QTest::addRow("%s: present, Yes", name) << edition << true << Answer::Yes;
+        QTest::addRow("%s: present, No", name) << edition << true << Answer::No;
+    }
+}
+
+void TestReports::saveFile()
+{
+    QFETCH(ReportEdition, edition);
+    QFETCH(bool, present);
+    QFETCH(Answer, answer);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    Reports reports(tree.path("Kelvarin"));
+    const QByteArray name = "R\xc3\xa9sum\xc3\xa9.txt"; // Résumé.txt
+    const QByteArray source = tree.path("src/") + name;
+    tree.folder("src");
+    putFile(source, QByteArray("new\0bytes\r\n", 11));
+    if (present) {
+        putFile(reports.path(name), "old");
+        reports.dialogs.answer(answer);
+    }
+
+    reports.commands.SaveFile(source, name, edition);
+
+    const QString folder = QFile::decodeName(tree.path("Kelvarin"));
+    QStringList expected;
+    if (present) {
+        expected << (edition == ReportEdition::List
+                         ? "File of this name exists in the Folder '" + folder +
+                               "'. Would you like to replace this file?"
+                         : "File RÉSUMÉ.TXT exists in the Folder '" + folder +
+                               "'. Would you like to replace this file?");
+    }
+    if (!present)
+        expected << "File RÉSUMÉ.TXT saved successfully in " + folder + ".";
+    else if (answer == Answer::Yes)
+        expected << "File RÉSUMÉ.TXT replaced successfully in " + folder + ".";
+    QCOMPARE(reports.dialogs.texts(), expected);
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    if (present) {
+        QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::YesNo);
+    }
+    if (expected.size() > int(present))
+        QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::Information);
+
+    const bool copied = !present || answer == Answer::Yes;
+    QCOMPARE(contents(reports.path(name)),
+             copied ? QByteArray("new\0bytes\r\n", 11) : QByteArray("old"));
+    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{QString::fromUtf8(name)});
+}
+
+void TestReports::saveFileFailures_data()
+{
+    QTest::addColumn<QByteArray>("outputFolder");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("output folder missing")
+        << QByteArray("Kelvarin") << QByteArray("src/men\xfc.txt") << false
+        << "The file men\uFFFD.txt could not be saved in %out: No such file or directory.";
+    QTest::newRow("source gone") << QByteArray("open") << QByteArray("src/gone/men\xfc.txt")
+                                 << false
+                                 << "The file %src could not be read: No such file or directory.";
+    QTest::newRow("output folder not writable")
+        << QByteArray("closed") << QByteArray("src/men\xfc.txt") << true
+        << "The file men\uFFFD.txt could not be saved in %out: Permission denied.";
+}
+
+void TestReports::saveFileFailures()
+{
+    QFETCH(QByteArray, outputFolder);
+    QFETCH(QByteArray, source);
+    QFETCH(bool, closed);
+    QFETCH(QString, message);
+    TestTree tree;
+    tree.folder("open");
+    tree.folder("closed");
+    tree.file("src/men\xfc.txt", 10);
+    Reports reports(tree.path(outputFolder));
+    QVERIFY(::chmod(tree.path("closed").constData(), closed ? 0555 : 0755) == 0);
+
+    runWithoutFileAccessOverride(
+        [&] { reports.commands.SaveFile(tree.path(source), "men\xfc.txt", ReportEdition::List); });
+
+    message.replace("%out", QFile::decodeName(tree.path(outputFolder)));
+    message.replace("%src", QString::fromUtf8(tree.path(source)));
+    QCOMPARE(reports.dialogs.texts(), QStringList{message});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(namesIn(tree.path("open")), QStringList());
+    QCOMPARE(namesIn(tree.path("closed")), QStringList());
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(tree.path("Kelvarin"))));
+    ::chmod(tree.path("closed").constData(), 0755);
+    // The temporary folder's clean-up goes by decoded names, which miss this one.
+    ::unlink(tree.path("src/men\xfc.txt").constData());
+}
+
+void TestReports::saveFileKeepsAttributes()
+{
+    TestTree tree;
+    tree.folder("Kelvarin");
+    tree.file("src/run.sh", 3);
+    const QByteArray source = tree.path("src/run.sh");
+    QVERIFY(::chmod(source.constData(), 0750) == 0);
+    const timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    QVERIFY(::utimensat(AT_FDCWD, source.constData(), times, 0) == 0);
+    Reports reports(tree.path("Kelvarin"));
+
+    reports.commands.SaveFile(source, "run.sh", ReportEdition::Grid);
+
+    struct stat copy {};
+    QVERIFY(::stat(reports.path("run.sh").constData(), &copy) == 0);
+    QCOMPARE(copy.st_mode & 07777, 0750u);
+    QCOMPARE(copy.st_mtim.tv_sec, 1200000000);
+    QCOMPARE(copy.st_mtim.tv_nsec, 500);
+    QCOMPARE(copy.st_size, 3);
+}
+
+void TestReports::copyFolders_data()
+{
+    QTest::addColumn<ReportEdition>("edition");
+    QTest::addColumn<bool>("folderPresent");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("list edition")
+        << ReportEdition::List << true
+        << "Folder/ Sub-Folders of the Folder 'STRASSE É (12KB)' copied to '%out' folder";
+    QTest::newRow("grid edition")
+        << ReportEdition::Grid << true
+        << "Folder/ Sub-Folders of STRASSE É (12KB) copied to '%out' folder";
+    QTest::newRow("output folder missing")
+        << ReportEdition::Grid << false
+        << "Folder/ Sub-Folders of STRASSE É (12KB) copied to '%out' folder";
+}
+
+void TestReports::copyFolders()
+{
+    QFETCH(ReportEdition, edition);
+    QFETCH(bool, folderPresent);
+    QFETCH(QString, message);
+    TestTree tree;
+    tree.folder("src/Strasse \xc3\xa9");
+    if (folderPresent)
+        tree.folder("Kelvarin");
+    Reports reports(tree.path("Kelvarin"));
+    // The shell shows its own progress and questions; cancelling them copies nothing.
+    bool folderThereForShell = false;
+    reports.shell.onCopy = [&](const QByteArray&, const QByteArray& destination) {
+        folderThereForShell = QFileInfo(QFile::decodeName(destination)).isDir();
+    };
+    const QByteArray source = tree.path("src/Strasse \xc3\xa9");
+
+    reports.commands.CopyFolders(source, "Strasse \xc3\xa9 (12kB)", edition);
+
+    QCOMPARE(reports.shell.requests,
+             (QList<RecordingShell::Request>{
+                 {RecordingShell::Kind::CopyTree, source, tree.path("Kelvarin")}}));
+    QVERIFY(folderThereForShell);
+    message.replace("%out", QFile::decodeName(tree.path("Kelvarin")));
+    QCOMPARE(reports.dialogs.texts(), QStringList{message});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
+}
+
+void TestReports::copyFolderHoldingOutputFolder()
+{
+    TestTree tree;
+    Reports reports(tree.path("home/Kelvarin"));
+    for (const QByteArray& folder : {tree.path("home"), tree.path("home/Kelvarin"), tree.root()}) {
+        reports.dialogs.messages.clear();
+        reports.commands.CopyFolders(folder, "home (0kB)", ReportEdition::List);
+        QCOMPARE(reports.dialogs.texts(),
+                 QStringList{"The folder " + QFile::decodeName(folder) + " holds the folder " +
+                             QFile::decodeName(tree.path("home/Kelvarin")) +
+                             " and cannot be copied into it."});
+        QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    }
+    QCOMPARE(reports.shell.requests, QList<RecordingShell::Request>{});
+
+    // A sibling whose name merely starts the same is copied.
+    tree.folder("home/Kelv");
+    reports.dialogs.messages.clear();
+    reports.commands.CopyFolders(tree.path("home/Kelv"), "Kelv (0kB)", ReportEdition::List);
+    QCOMPARE(reports.shell.requests.size(), 1);
+}
+
+void TestReports::label4Click_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("index 0") << 0 << Answer::Yes << false;
+    QTest::newRow("index 1, Yes") << 1 << Answer::Yes << true;
+    QTest::newRow("index 1, No") << 1 << Answer::No << false;
+    QTest::newRow("index 2") << 2 << Answer::Yes << false;
+    QTest::newRow("index 3") << 3 << Answer::Yes << false;
+}
+
+void TestReports::label4Click()
+{
+    QFETCH(int, index);
+    QFETCH(Answer, answer);
+    QFETCH(bool, shown);
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    if (index == 1)
+        reports.dialogs.answer(answer);
+
+    reports.commands.Label4_Click(index);
+
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    if (index == 1) {
+        QCOMPARE(reports.dialogs.texts(), QStringList{"Listed files are saved in the folder " +
+                                                      QFile::decodeName(tree.path("Kelvarin")) +
+                                                      "/. Would you like to open this Folder?"});
+        QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
+        QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::YesNo);
+    } else {
+        QCOMPARE(reports.dialogs.texts(), QStringList());
+    }
+    const QList<RecordingShell::Request> expected{
+        {RecordingShell::Kind::ShowFolder, tree.path("Kelvarin"), {}}};
+    QCOMPARE(reports.shell.requests, shown ? expected : QList<RecordingShell::Request>());
+    // Shown means made first; nothing else makes it.
+    QCOMPARE(reports.commands.outputFolder().exists(), shown);
+}
+
+QTEST_GUILESS_MAIN(TestReports)
+#include "tst_reports.moc"

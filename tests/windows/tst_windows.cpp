@@ -1,0 +1,475 @@
+#include "DriveBox.h"
+#include "DriveInfo.h"
+#include "ElapsedTime.h"
+#include "FakePlatform.h"
+#include "FlexGrid.h"
+#include "FolderBox.h"
+#include "ListBox.h"
+#include "Options.h"
+#include "PathBox.h"
+#include "Tavrolin.h"
+#include "TavrolinMSF.h"
+#include "TestTree.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+enum class Edition { List, Grid };
+
+Volume volumeAt(const QByteArray& root, DriveType type, const QString& label, bool readable)
+{
+    Volume volume;
+    volume.rootPath = root;
+    volume.type = type;
+    volume.label = label;
+    volume.readable = readable;
+    return volume;
+}
+
+// A window of either edition over a test tree, loaded as the chooser loads it.
+struct WindowFixture {
+    explicit WindowFixture(Edition edition)
+    {
+        platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true),
+                                    volumeAt("/media/cdrom", DriveType::CdDvd, {}, false)};
+        QDir::setCurrent(QString::fromUtf8(tree.root()));
+        if (edition == Edition::List)
+            window.reset(new Tavrolin(platform.services()));
+        else
+            window.reset(new TavrolinMSF(platform.services()));
+        window->Form_Load();
+    }
+
+    void list()
+    {
+        QSignalSpy done(window.get(), &MainWindowCore::listingFinished);
+        window->List_Folders_Click();
+        QVERIFY(window->isListing() || done.count() == 1);
+        QVERIFY(done.count() == 1 || done.wait(20000));
+    }
+
+    QString label(int i) const { return window->Label1[std::size_t(i)]->text(); }
+
+    TestTree tree;
+    FakePlatform platform;
+    std::unique_ptr<MainWindowCore> window;
+};
+
+struct CommandStates {
+    bool listFolders, createTextFiles, label9Com;
+};
+
+CommandStates statesOf(const MainWindowCore& window)
+{
+    return {window.List_Folders->isEnabled(), window.CreateTextFiles->isEnabled(),
+            window.Label9Com->isEnabled()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edition)
+
+class TestWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void chooserForAdministrator();
+    void chooserForUser_data();
+    void chooserForUser();
+    void chooserGoAndReturn();
+    void closingEndsTheProgram();
+
+    void editions_data();
+    void stateTable_data() { editions_data(); }
+    void stateTable();
+    void labelsAfterListing_data();
+    void labelsAfterListing();
+    void folderChangeKeepsSearchResults_data() { editions_data(); }
+    void folderChangeKeepsSearchResults();
+    void listEditionStopsAtTheLimit();
+    void labelDoubleClickEndsOnlyWhileListing();
+
+    void elapsedTime_data();
+    void elapsedTime();
+    void driveLine_data();
+    void driveLine();
+};
+
+void TestWindows::chooserForAdministrator()
+{
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    Options options(platform.services());
+    QVERIFY(options.start());
+    QVERIFY(platform.dialogs.messages.isEmpty());
+    QCOMPARE(options.Label3->text(), QStringLiteral(" Running as Administrator "));
+    QVERIFY(options.isVisible());
+    QVERIFY(!options.Option1[0]->isChecked());
+    QVERIFY(!options.Option1[1]->isChecked());
+}
+
+void TestWindows::chooserForUser_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("Yes opens as user") << Answer::Yes << true;
+    QTest::newRow("No ends the program") << Answer::No << false;
+}
+
+void TestWindows::chooserForUser()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, shown);
+    FakePlatform platform;
+    platform.dialogs.answer(answer);
+    Options options(platform.services());
+    QCOMPARE(options.start(), shown);
+    QCOMPARE(options.isVisible(), shown);
+    QCOMPARE(platform.dialogs.messages.size(), 1);
+    const MessageRequest& question = platform.dialogs.messages[0];
+    QCOMPARE(question.text,
+             QStringLiteral("Administrator privileges are required to run this application.\r\n"
+                            "Restart this application as Administrator. Users with administrator\r\n"
+                            "rights have access to all system files.\r\n\r\n"
+                            "Would you still like to open the program as a 'User'?"));
+    QCOMPARE(question.title, QStringLiteral("Tavrolin 4.50"));
+    QCOMPARE(question.icon, MessageIcon::Question);
+    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(question.defaultButton, Answer::Yes);
+    QCOMPARE(options.Label3->text(), QStringLiteral(" Running as User "));
+}
+
+void TestWindows::chooserGoAndReturn()
+{
+    TestTree tree;
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    Options options(platform.services());
+    QVERIFY(options.start());
+    QCOMPARE(options.windowTitle(), QStringLiteral("TAVROLIN 4.50"));
+
+    options.OptionSelect->click();
+    QCOMPARE(platform.dialogs.messages.size(), 1);
+    QCOMPARE(platform.dialogs.messages[0].text, QStringLiteral("You have not selected any option."));
+    QCOMPARE(platform.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(platform.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
+    QVERIFY(!options.listEdition() && !options.gridEdition());
+
+    options.Option1[0]->click();
+    Tavrolin* list = options.listEdition();
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QVERIFY(!options.isVisible());
+    QCOMPARE(list->windowTitle(), QStringLiteral("TAVROLIN (Short Version)"));
+    QCOMPARE(list->parentFolder(), tree.root());
+    QCOMPARE(list->Label11->text(), QStringLiteral("Execution Time in msec"));
+    QVERIFY(options.Option2->isChecked());
+
+    // Back to the chooser: the window is hidden, not closed, and comes back as it was.
+    list->Text2->setPath("kept");
+    list->hide();
+    options.show();
+    QVERIFY(!options.Option1[0]->isChecked() && !options.Option1[1]->isChecked());
+    options.Option1[1]->click();
+    QVERIFY(options.gridEdition());
+    QCOMPARE(options.gridEdition()->windowTitle(), QStringLiteral("TAVROLIN (Long Version)"));
+    QVERIFY(!list->isVisible());
+    options.gridEdition()->hide();
+    options.show();
+    options.Option1[0]->click();
+    QCOMPARE(options.listEdition(), list);
+    QCOMPARE(list->Text2->path(), QByteArray("kept"));
+    QCOMPARE(platform.dialogs.unexpected, 0);
+}
+
+void TestWindows::closingEndsTheProgram()
+{
+    TestTree tree;
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    Options options(platform.services());
+    QVERIFY(options.start());
+    QSignalSpy ended(&options, &Options::programEnd);
+    options.close();
+    QCOMPARE(ended.count(), 1);
+    options.show();
+    options.Option1[1]->click();
+    options.gridEdition()->close();
+    QCOMPARE(ended.count(), 2);
+}
+
+void TestWindows::editions_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::newRow("list edition") << Edition::List;
+    QTest::newRow("grid edition") << Edition::Grid;
+}
+
+void TestWindows::stateTable()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("sub/one", 10);
+    fixture.tree.folder("other");
+    MainWindowCore& window = *fixture.window;
+    auto* gridPanel = window.findChild<QWidget*>(QStringLiteral("Frame5"));
+    auto expectEmpty = [&] {
+        const CommandStates states = statesOf(window);
+        QVERIFY(states.listFolders && !states.createTextFiles && !states.label9Com);
+        if (edition == Edition::Grid) {
+            QVERIFY(!window.Image1->isHidden());
+            QVERIFY(gridPanel->isHidden());
+        }
+    };
+
+    // After load: Empty.
+    expectEmpty();
+    QCOMPARE(window.Label2->text(), QString::fromUtf8(fixture.tree.root()));
+    QCOMPARE(window.Label11->text(), QStringLiteral("Execution Time in msec"));
+
+    // Listing: Listed.
+    fixture.list();
+    CommandStates states = statesOf(window);
+    QVERIFY(!states.listFolders && states.createTextFiles && states.label9Com);
+    if (edition == Edition::Grid) {
+        QVERIFY(window.Image1->isHidden());
+        QVERIFY(!gridPanel->isHidden());
+    }
+
+    // Folder change: Empty again.
+    window.Dir1->setPath(fixture.tree.path("other"));
+    QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
+    expectEmpty();
+
+    // A volume that cannot be read: Drive unavailable, the parent folder stays.
+    window.Drive1->setCurrentIndex(1);
+    states = statesOf(window);
+    QVERIFY(!states.listFolders && !states.createTextFiles && !states.label9Com);
+    QVERIFY(window.Dir1->isHidden());
+    QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
+    QCOMPARE(window.Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+
+    // A readable volume again: Empty, on the folder last shown there.
+    window.Drive1->setCurrentIndex(0);
+    expectEmpty();
+    QVERIFY(!window.Dir1->isHidden());
+    QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
+    QCOMPARE(window.CurrentDrive, QString::fromUtf8(fixture.tree.root()));
+    QCOMPARE(window.Label4[3]->text(),
+             ' ' + QString::fromUtf8(fixture.tree.root()).toUpper() + ": HD DRIVE ");
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
+}
+
+void TestWindows::labelsAfterListing_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QStringList>("labels"); // Label1(0) to Label1(6)
+    QTest::addColumn<bool>("text1HoldsFirstFolder");
+    const QString one = QStringLiteral("Selected: 1");
+    QTest::newRow("list: files, no sub-folders")
+        << Edition::List << 0 << 3
+        << QStringList{"", "", one, "Total Files with path: 3", "Total Files: 3", "", "3"} << false;
+    QTest::newRow("grid: files, no sub-folders")
+        << Edition::Grid << 0 << 3
+        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 3", "Total Files: 3",
+                       "", one}
+        << false;
+    QTest::newRow("list: empty parent")
+        << Edition::List << 0 << 0
+        << QStringList{"", "", one, "Total Files with path: 0", "Total Files: 0", "", "0"} << false;
+    QTest::newRow("grid: empty parent")
+        << Edition::Grid << 0 << 0
+        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 0", "Total Files: 0",
+                       "", one}
+        << false;
+    QTest::newRow("list: 5 folders, 12 files")
+        << Edition::List << 5 << 12
+        << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
+                       "Total Files: 12", one, one}
+        << true;
+    QTest::newRow("grid: 5 folders, 12 files")
+        << Edition::Grid << 5 << 12
+        << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
+                       "Total Files: 12", one, one}
+        << false;
+}
+
+void TestWindows::labelsAfterListing()
+{
+    QFETCH(Edition, edition);
+    QFETCH(int, folders);
+    QFETCH(int, files);
+    QFETCH(QStringList, labels);
+    QFETCH(bool, text1HoldsFirstFolder);
+    WindowFixture fixture(edition);
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "file" + QByteArray::number(i);
+        fixture.tree.file(folders ? "f" + QByteArray::number(i % folders) + '/' + name : name);
+    }
+    for (int i = 0; i < folders; ++i)
+        fixture.tree.folder("f" + QByteArray::number(i));
+    fixture.platform.clock.step = 1234;
+    fixture.list();
+
+    MainWindowCore& window = *fixture.window;
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(fixture.label(i), labels[i]);
+    QCOMPARE(window.Label11->text(), QStringLiteral("Elapsed time: 1.234 sec"));
+    QVERIFY(window.Text2->path().isEmpty());
+    if (text1HoldsFirstFolder) {
+        auto* list1 = window.findChild<ListBox*>(QStringLiteral("List1"));
+        QCOMPARE(window.Text1->path(), list1->entry(0));
+    } else {
+        QVERIFY(window.Text1->path().isEmpty());
+    }
+    if (folders == 0) {
+        const QString folderLists[] = {edition == Edition::List ? "List1" : "MSFlexGrid1",
+                                       edition == Edition::List ? "List2" : "MSFlexGrid2"};
+        for (const QString& name : folderLists) {
+            if (auto* list = window.findChild<ListBox*>(name)) {
+                QCOMPARE(list->listCount(), 1);
+                QCOMPARE(list->entry(0), QByteArray("NO FOLDER FOUND"));
+            } else {
+                auto* grid = window.findChild<FlexGrid*>(name);
+                QCOMPARE(grid->rows(), 1);
+                QCOMPARE(grid->textAt(0), QByteArray("NO FOLDER FOUND"));
+            }
+        }
+    }
+    QVERIFY(window.CreateTextFiles->isEnabled());
+    QCOMPARE(window.FolderCount, 0);
+}
+
+void TestWindows::folderChangeKeepsSearchResults()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("a/x", 1);
+    fixture.tree.folder("b");
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.List5->addItem("# 00001. x");
+    window.Label1[7]->setText(QStringLiteral(" Files Found: 1 "));
+
+    window.Dir1->setPath(fixture.tree.path("b"));
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(fixture.label(i).isEmpty(), qPrintable(QString::number(i)));
+    QVERIFY(window.Text1->path().isEmpty() && window.Text2->path().isEmpty());
+    if (edition == Edition::List) {
+        for (const char* name : {"List1", "List2", "List3", "List4"})
+            QCOMPARE(window.findChild<ListBox*>(QString::fromLatin1(name))->listCount(), 0);
+    } else {
+        for (const char* name : {"MSFlexGrid1", "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4"})
+            QCOMPARE(window.findChild<FlexGrid*>(QString::fromLatin1(name))->rows(), 0);
+    }
+    QCOMPARE(window.List5->listCount(), 1);
+    QCOMPARE(fixture.label(7), QStringLiteral(" Files Found: 1 "));
+}
+
+void TestWindows::listEditionStopsAtTheLimit()
+{
+    WindowFixture fixture(Edition::List);
+    for (int i = 0; i < 33000; ++i)
+        fixture.tree.file("d" + QByteArray::number(i % 3) + "/f" + QByteArray::number(i));
+    fixture.list();
+    auto& window = static_cast<Tavrolin&>(*fixture.window);
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
+    const MessageRequest& message = fixture.platform.dialogs.messages[0];
+    QCOMPARE(message.text, QStringLiteral("Number of Files is crossing the limit. You can display "
+                                          "only 32767 Files\r\nat a time. The program will "
+                                          "terminate at this juncture."));
+    QCOMPARE(message.icon, MessageIcon::Critical);
+    QCOMPARE(message.title, QStringLiteral("Tavrolin"));
+    QCOMPARE(window.FileCount, 33333);
+    QCOMPARE(window.List3->listCount(), 32767);
+    QCOMPARE(window.List4->listCount(), 32767);
+    QCOMPARE(fixture.label(3), QStringLiteral("Total Files with path: 32767"));
+    QVERIFY(window.CreateTextFiles->isEnabled());
+
+    // The grid edition lists them all, without a message.
+    WindowFixture grid(Edition::Grid);
+    for (int i = 0; i < 33000; ++i)
+        grid.tree.file("d" + QByteArray::number(i % 3) + "/f" + QByteArray::number(i));
+    grid.list();
+    QCOMPARE(grid.platform.dialogs.messages.size(), 0);
+    QCOMPARE(grid.label(4), QStringLiteral("Total Files: 33000"));
+}
+
+void TestWindows::labelDoubleClickEndsOnlyWhileListing()
+{
+    WindowFixture fixture(Edition::Grid);
+    QSignalSpy ended(fixture.window.get(), &MainWindowCore::programEnd);
+    QTest::mouseDClick(fixture.window->Label11, Qt::LeftButton);
+    QCOMPARE(ended.count(), 0);
+    fixture.window->Label11->setText(QStringLiteral(" Pl wait... "));
+    fixture.window->Label11_DblClick();
+    QCOMPARE(ended.count(), 1);
+}
+
+void TestWindows::elapsedTime_data()
+{
+    QTest::addColumn<quint32>("start");
+    QTest::addColumn<quint32>("end");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1,234 ms") << 100u << 1334u << "1.234";
+    QTest::newRow("20 ms") << 0u << 20u << "0.02";
+    QTest::newRow("3,000 ms") << 5u << 3005u << "3";
+    QTest::newRow("0 ms") << 7u << 7u << "0";
+    QTest::newRow("1,500 ms") << 0u << 1500u << "1.5";
+    QTest::newRow("47 ms") << 0u << 47u << "0.047";
+    QTest::newRow("wrapped tick counter") << 0xFFFFFF00u << 0x00000100u << "0.512";
+    QTest::newRow("no thousands separator") << 0u << 1234567u << "1234.567";
+}
+
+void TestWindows::elapsedTime()
+{
+    QFETCH(quint32, start);
+    QFETCH(quint32, end);
+    QFETCH(QString, text);
+    QCOMPARE(secondsText(ticksBetween(start, end)), text);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(secondsText(ticksBetween(start, end)), QString(text).replace('.', ','));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+void TestWindows::driveLine_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("fixed, named") << int(DriveType::Fixed) << "System" << true
+                                  << " /MNT/DATA [SYSTEM]: HD DRIVE ";
+    QTest::newRow("fixed, no name") << int(DriveType::Fixed) << "" << true << " /MNT/DATA: HD DRIVE ";
+    QTest::newRow("removable, name in small letters")
+        << int(DriveType::Removable) << "stick" << true << " CD/ DVD Volume: STICK ";
+    QTest::newRow("network, no name") << int(DriveType::Network) << "" << true << " /MNT/DATA: HD DRIVE ";
+    QTest::newRow("not readable") << int(DriveType::CdDvd) << "" << false << " CD/ DVD Volume: EMPTY ";
+}
+
+void TestWindows::driveLine()
+{
+    QFETCH(int, type);
+    QFETCH(QString, label);
+    QFETCH(bool, readable);
+    QFETCH(QString, line);
+    const Volume volume = volumeAt("/mnt/data", DriveType(type), label, readable);
+    QCOMPARE(::driveLine(driveBoxEntry(volume), volume), line);
+}
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"

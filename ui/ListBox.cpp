@@ -1,0 +1,132 @@
+#include "ListBox.h"
+
+#include "EntryListModel.h"
+#include "ListingStore.h"
+
+#include <QMouseEvent>
+
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent), m_model(new EntryListModel(kMaxEntries, this))
+{
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setModel(m_model);
+    clear();
+}
+
+void ListBox::showList(std::shared_ptr<const ListEntries> entries)
+{
+    // The reset drops the selection without telling the view, so no Click follows.
+    m_model->setEntries(std::move(entries));
+    m_listIndex = -1;
+}
+
+void ListBox::clear()
+{
+    m_own = std::make_shared<EntryList>();
+    showList(m_own);
+}
+
+void ListBox::bind(std::shared_ptr<const ListingStore> store, ListingColumn column)
+{
+    m_own = std::make_shared<EntryList>();
+    m_own->bind(std::move(store), column);
+    showList(m_own);
+}
+
+void ListBox::showEntries(std::shared_ptr<const ListEntries> entries)
+{
+    m_own.reset();
+    showList(std::move(entries));
+}
+
+bool ListBox::addItem(const QByteArray& text)
+{
+    if (!m_own || listCount() >= kMaxEntries)
+        return false;
+    m_own->append(text);
+    m_model->appended(1);
+    return true;
+}
+
+int ListBox::listCount() const
+{
+    return m_model->rowCount();
+}
+
+QByteArray ListBox::entry(int i) const
+{
+    return m_model->entryAt(i);
+}
+
+QString ListBox::entryText(int i) const
+{
+    return m_model->index(i).data().toString();
+}
+
+bool ListBox::setListIndex(int i)
+{
+    if (i < -1 || i >= listCount())
+        return false;
+    if (i == m_listIndex)
+        return true;
+    if (i == -1)
+        selectionModel()->clear();
+    else
+        selectionModel()->setCurrentIndex(m_model->index(i), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+QRect ListBox::itemRect(int i) const
+{
+    if (i < 0 || i >= listCount())
+        return {};
+    return visualRect(m_model->index(i));
+}
+
+void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    const int now = rows.isEmpty() ? -1 : rows.first().row();
+    if (now == m_listIndex)
+        return;
+    m_listIndex = now;
+    emit Click();
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const
+{
+    // A list box keeps its entry selected: Ctrl+click or Ctrl+Space on it changes nothing.
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command & QItemSelectionModel::Deselect)
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    emit MouseDown(event->button(), position);
+    // Only a left press on an entry selects: other buttons leave the selection to the window's
+    // own hit test, and a press below the last entry keeps the selection as it is.
+    if (event->button() == Qt::LeftButton && indexAt(position).isValid())
+        QListView::mousePressEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_listIndex) {
+        emit DblClick();
+        return;
+    }
+    // Anywhere else, or with another button, the second press of a double-click is a press.
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    mousePressEvent(&press);
+}

@@ -1,0 +1,373 @@
+#include "MainWindowCore.h"
+
+#include "Dialogs.h"
+#include "DriveBox.h"
+#include "DriveInfo.h"
+#include "ElapsedTime.h"
+#include "FolderBox.h"
+#include "ListBox.h"
+#include "PathBox.h"
+#include "Volumes.h"
+#include "Clock.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString kIdleTime = QStringLiteral("Execution Time in msec");
+const QString kWaitCaption = QStringLiteral(" Pl wait... ");
+const QColor kListingColour(255, 128, 128);
+
+template <class Widget> Widget* named(Widget* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* band(QWidget* parent, const QString& name, QColor colour)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* whiteLabel(QWidget* parent, const QString& name)
+{
+    auto* label = named(new QLabel(QStringLiteral("0"), parent), name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+// Stand-in artwork: a small framed picture with a letter, so the controls are visible.
+QLabel* picture(QWidget* parent, const QString& name, const QString& letter)
+{
+    auto* image = named(new QLabel(letter, parent), name);
+    image->setAlignment(Qt::AlignCenter);
+    image->setFrameShape(QFrame::Panel);
+    image->setFrameShadow(QFrame::Raised);
+    return image;
+}
+
+} // namespace
+
+MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
+    : QWidget(parent), m_services(services)
+{
+    setWindowTitle(texts.caption);
+    buildSharedControls(texts);
+
+    connect(Drive1, &DriveBox::Change, this, &MainWindowCore::Drive1_Change);
+    connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
+    connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
+    connect(Label9Com, &QPushButton::clicked, this, [this] { Frame1->setVisible(!Frame1->isVisible()); });
+    connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
+        m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
+    });
+    connect(&m_walk, &WalkRunner::finished, this, &MainWindowCore::walkFinished);
+    Label11->installEventFilter(this);
+}
+
+MainWindowCore::~MainWindowCore() = default;
+
+void MainWindowCore::buildSharedControls(const EditionTexts& texts)
+{
+    Drive1 = named(new DriveBox(this), QStringLiteral("Drive1"));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Dir1 = named(new FolderBox(this), QStringLiteral("Dir1"));
+    Dir1->setAccessibleName(QStringLiteral("Folder"));
+    Label3 = named(new QLabel(QStringLiteral(" Parent Folder: "), this), QStringLiteral("Label3"));
+    Label2 = named(new QLabel(QStringLiteral("Label2"), this), QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = picture(this, QStringLiteral("Image1"), QStringLiteral("T"));
+
+    auto* modeFrame = named(new QFrame(this), texts.modeFrame);
+    Option1 = named(new QRadioButton(QStringLiteral("Open"), modeFrame), QStringLiteral("Option1"));
+    Option2 = named(new QRadioButton(QStringLiteral("Locate"), modeFrame), QStringLiteral("Option2"));
+    Option2->setChecked(true);
+    modeFrame->setGeometry(8, 380, 170, 24);
+    Option1->setGeometry(4, 2, 70, 20);
+    Option2->setGeometry(80, 2, 80, 20);
+
+    Frame2 = named(new QFrame(this), QStringLiteral("Frame2"));
+    Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
+    Frame4 = named(new QFrame(this), QStringLiteral("Frame4"));
+
+    for (int i = 0; i < int(Label1.size()); ++i) {
+        QWidget* holder = i == 3 || i == 6 ? Frame2 : i == 4 || i == 2 ? Frame3 : static_cast<QWidget*>(this);
+        Label1[std::size_t(i)] = whiteLabel(holder, QStringLiteral("Label1(%1)").arg(i));
+    }
+
+    auto* label5 = band(Frame2, QStringLiteral("Label5"), QColor(0, 128, 128));
+    label5->setGeometry(0, 0, 319, 20);
+    label5->lower();
+    Label1[3]->setGeometry(6, 2, 200, 16);
+    Label1[6]->setGeometry(250, 2, 68, 16);
+
+    auto* label7 = band(Frame3, QStringLiteral("Label7"), QColor(128, 128, 0));
+    label7->setGeometry(0, 0, 200, 20);
+    label7->lower();
+    Label1[4]->setGeometry(6, 2, 120, 16);
+    Label1[2]->setGeometry(128, 2, 70, 16);
+    Label10 = named(new QLabel(texts.label10, Frame3), QStringLiteral("Label10"));
+    Label10->setTextFormat(Qt::PlainText);
+    Label10->setWordWrap(true);
+    Label10->setGeometry(4, 422, 196, 40);
+    picture(Frame3, QStringLiteral("Image3"), QStringLiteral("♪"))->setGeometry(4, 474, 40, 40);
+    picture(Frame3, QStringLiteral("Image4"), QStringLiteral("☰"))->setGeometry(50, 481, 40, 34);
+
+    // Commands and status.
+    List_Folders = named(new QPushButton(QStringLiteral("List All Folders && Files"), Frame4),
+                         QStringLiteral("List_Folders"));
+    CreateTextFiles = named(new QPushButton(QStringLiteral("Create Text Files"), Frame4),
+                            QStringLiteral("CreateTextFiles"));
+    Label9Com = named(new QPushButton(QStringLiteral("Show/ Hide Search Section"), Frame4),
+                      QStringLiteral("Label9Com"));
+    Label8 = named(new QLabel(QStringLiteral("Show File Names only"), Frame4), QStringLiteral("Label8"));
+    Image6 = picture(Frame4, QStringLiteral("Image6"), QStringLiteral("⟲"));
+    Image2 = picture(Frame4, QStringLiteral("Image2"), QStringLiteral("i"));
+    Image2->setAccessibleName(QStringLiteral("Product information"));
+    Label11 = named(new QLabel(kIdleTime, Frame4), QStringLiteral("Label11"));
+    Label11->setAutoFillBackground(true);
+    Label11->setFrameShape(QFrame::Panel);
+    Label11->setFrameShadow(QFrame::Sunken);
+    m_walkProgress = named(new QLabel(Frame4), QStringLiteral("walkProgress"));
+    const QString captions[] = {QStringLiteral(" Selected Folder's Path: "),
+                                QStringLiteral("Saves in %1/").arg(QDir::homePath() + "/Kelvarin"),
+                                QStringLiteral(" Selected File's Path: "), QStringLiteral("  DRIVE ")};
+    for (int i = 0; i < 4; ++i)
+        Label4[std::size_t(i)] =
+            named(new QLabel(captions[i], Frame4), QStringLiteral("Label4(%1)").arg(i));
+    Text1 = named(new PathBox(Frame4), QStringLiteral("Text1"));
+    Text1->setAccessibleName(captions[0].trimmed());
+    Text2 = named(new PathBox(Frame4), QStringLiteral("Text2"));
+    Text2->setAccessibleName(captions[2].trimmed());
+    QPalette info = Text2->palette();
+    info.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+    Text2->setPalette(info);
+
+    List_Folders->setGeometry(4, 4, 160, 26);
+    CreateTextFiles->setGeometry(168, 4, 130, 26);
+    Label9Com->setGeometry(302, 4, 180, 26);
+    Label8->setGeometry(490, 8, 140, 18);
+    Image6->setGeometry(636, 4, 26, 26);
+    Image2->setGeometry(666, 4, 26, 26);
+    Label11->setGeometry(4, 34, 160, 20);
+    m_walkProgress->setGeometry(168, 34, 300, 20);
+    Label4[0]->setGeometry(4, 58, 165, 20);
+    Text1->setGeometry(169, 58, 516, 20);
+    Label4[2]->setGeometry(4, 80, 165, 20);
+    Text2->setGeometry(169, 80, 516, 20);
+    Label4[1]->setGeometry(4, 100, 300, 14);
+    Label4[3]->setGeometry(310, 100, 380, 14);
+
+    // The search section, hidden until the user asks for it.
+    Frame1 = named(new QGroupBox(QStringLiteral("Search Section:"), this), QStringLiteral("Frame1"));
+    Frame1->setGeometry(8, 120, 354, 255);
+    Label1[8]->setParent(Frame1);
+    Label1[8]->setText(QStringLiteral("Search for Folders or Files within the Parent Folder"));
+    Label1[8]->setPalette(Frame1->palette());
+    Label1[8]->setGeometry(8, 18, 340, 16);
+    Label1[7]->setParent(Frame1);
+    Label1[7]->setText(QString());
+    Label1[7]->setPalette(Frame1->palette());
+    Label1[7]->setGeometry(8, 36, 340, 16);
+    List5 = named(new ListBox(Frame1), QStringLiteral("List5"));
+    List5->setAccessibleName(QStringLiteral("Search results"));
+    List5->setGeometry(8, 54, 338, 130);
+    Label9 = named(new QLabel(QStringLiteral("Search String"), Frame1), QStringLiteral("Label9"));
+    Label9->setGeometry(8, 192, 90, 20);
+    srchFolder = named(new QLineEdit(texts.searchSample, Frame1), QStringLiteral("srchFolder"));
+    srchFolder->setAccessibleName(QStringLiteral("Search String"));
+    srchFolder->setGeometry(100, 192, 246, 20);
+    SearchFolders = named(new QPushButton(QStringLiteral("Search Folders"), Frame1),
+                          QStringLiteral("SearchFolders"));
+    SearchFolders->setGeometry(8, 220, 165, 26);
+    SearchFiles = named(new QPushButton(QStringLiteral("Search Files"), Frame1),
+                        QStringLiteral("SearchFiles"));
+    SearchFiles->setGeometry(181, 220, 165, 26);
+    Frame1->hide();
+
+    m_disabledWhileListing = {Drive1,    Dir1,     List_Folders, CreateTextFiles,
+                              Label9Com, Frame1,   Frame2,       Frame3,
+                              Text1,     Text2,    Image6};
+}
+
+QString MainWindowCore::selectedText(int position) const
+{
+    return QStringLiteral("Selected: ") + QString::number(position + 1);
+}
+
+void MainWindowCore::Form_Load()
+{
+    QList<Volume> volumes = m_services.volumes.mounted();
+    Drive1->setVolumes(volumes);
+    const QByteArray current = QFile::encodeName(QDir::currentPath());
+    const qsizetype holder = volumeHolding(volumes, current);
+    Drive1->selectQuietly(int(holder));
+    if (holder >= 0)
+        Dir1->setVolumeRoot(volumes[holder].rootPath);
+    {
+        const QSignalBlocker quiet(Dir1);
+        Dir1->setPath(current);
+    }
+    Dir1_Change();
+    CreateTextFiles->setEnabled(false);
+}
+
+void MainWindowCore::clearSelectionLabels()
+{
+    for (int i : {0, 1, 3, 4, 6, 2})
+        Label1[std::size_t(i)]->setText(QString());
+    Text1->clearPath();
+    Text2->clearPath();
+    Label1[5]->setText(QString());
+}
+
+void MainWindowCore::Dir1_Change()
+{
+    m_parentFolder = Dir1->path();
+    Label2->setText(QString::fromUtf8(m_parentFolder));
+    const qsizetype holder = volumeHolding(Drive1->volumes(), m_parentFolder);
+    if (holder >= 0)
+        m_folderOnVolume.insert(Drive1->volumes()[holder].rootPath, m_parentFolder);
+    emptyListingLists();
+    clearSelectionLabels();
+    CreateTextFiles->setEnabled(false);
+    Label9Com->setEnabled(false);
+    Label11->setText(kIdleTime);
+    List_Folders->setEnabled(true);
+    ShowDriveLabel();
+    showEmptyState();
+}
+
+void MainWindowCore::ShowDriveLabel()
+{
+    CurrentDrive = Drive1->currentText();
+    Label4[3]->setText(driveLine(CurrentDrive, Drive1->currentVolume()));
+}
+
+// Opens the volume's last folder in the folder box; false (device unavailable) when the volume
+// cannot be read.
+bool MainWindowCore::setFolderBoxToDrive(const Volume& volume)
+{
+    if (!volume.readable)
+        return false;
+    Dir1->setVolumeRoot(volume.rootPath);
+    Dir1->setPath(m_folderOnVolume.value(volume.rootPath, volume.rootPath));
+    return true;
+}
+
+void MainWindowCore::Drive1_Change()
+{
+    const Volume volume = Drive1->currentVolume();
+    auto deviceUnavailable = [this] {
+        Dir1->hide();
+        List_Folders->setEnabled(false);
+    };
+    if (!volume.readable) // making the drive current fails
+        deviceUnavailable();
+    Dir1->show();
+    List_Folders->setEnabled(true);
+    if (!setFolderBoxToDrive(volume))
+        deviceUnavailable();
+    Dir1_Change();
+    emptyListingLists();
+    clearSelectionLabels();
+    CreateTextFiles->setEnabled(false);
+    Label9Com->setEnabled(false);
+    Label11->setText(kIdleTime);
+    List_Folders->setEnabled(true);
+    if (!setFolderBoxToDrive(volume))
+        deviceUnavailable();
+    ShowDriveLabel();
+    showEmptyState();
+}
+
+void MainWindowCore::setListingControlsEnabled(bool enabled)
+{
+    static const char* const kWasEnabled = "enabledBeforeListing";
+    for (QWidget* widget : m_disabledWhileListing) {
+        if (!enabled) {
+            widget->setProperty(kWasEnabled, widget->isEnabled());
+            widget->setEnabled(false);
+        } else {
+            widget->setEnabled(widget->property(kWasEnabled).toBool());
+        }
+    }
+}
+
+void MainWindowCore::List_Folders_Click()
+{
+    if (m_walk.isRunning())
+        return;
+    FileCount = 0;
+    beginListing();
+    setCursor(Qt::WaitCursor);
+    QPalette palette = Label11->palette();
+    palette.setColor(QPalette::Window, kListingColour);
+    Label11->setPalette(palette);
+    Label11->setText(kWaitCaption);
+    m_walkProgress->setText(QStringLiteral("Folders: 0  Files: 0"));
+    m_walkProgress->show();
+    TickMarks[0] = m_services.clock.tickCount();
+    emptyListingLists();
+    setListingControlsEnabled(false);
+    m_walk.start(m_parentFolder, fileLimit());
+}
+
+void MainWindowCore::walkFinished()
+{
+    const WalkResult result = m_walk.takeResult();
+    setListingControlsEnabled(true);
+    FolderCount = result.FolderCount;
+    FileCount = result.FileCount;
+    if (result.limitReached)
+        m_services.dialogs.message(
+            QStringLiteral("Number of Files is crossing the limit. You can display only 32767 "
+                           "Files\r\nat a time. The program will terminate at this juncture."),
+            MessageIcon::Critical);
+    showListing(result);
+    Label9Com->setEnabled(true);
+    TickMarks[1] = m_services.clock.tickCount();
+    Label11->setPalette(palette());
+    Label11->setText(QStringLiteral("Elapsed time: ") +
+                     secondsText(ticksBetween(TickMarks[0], TickMarks[1])) + QStringLiteral(" sec"));
+    m_walkProgress->hide();
+    unsetCursor();
+    List_Folders->setEnabled(false);
+    CreateTextFiles->setEnabled(true);
+    showListedState();
+    emit listingFinished();
+}
+
+void MainWindowCore::Label11_DblClick()
+{
+    if (Label11->text() == kWaitCaption)
+        emit programEnd();
+}
+
+bool MainWindowCore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label11 && event->type() == QEvent::MouseButtonDblClick)
+        Label11_DblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindowCore::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit programEnd();
+}

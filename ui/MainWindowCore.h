@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Services.h"
+#include "Volumes.h"
+#include "WalkRunner.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QWidget>
+
+#include <array>
+
+class DriveBox;
+class FolderBox;
+class ListBox;
+class PathBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// What the two editions' windows share: the controls both carry, the window-level variables and
+// the handlers whose steps are the same in both. Each edition adds its four listing lists and
+// the steps that are its own.
+class MainWindowCore : public QWidget {
+    Q_OBJECT
+public:
+    ~MainWindowCore() override;
+
+    void Form_Load();
+    void Dir1_Change();
+    void Drive1_Change();
+    void ShowDriveLabel();
+    void List_Folders_Click();
+    void Label11_DblClick();
+
+    // Window-level variables.
+    std::int32_t FolderCount = 0;
+    std::int32_t FileCount = 0;
+    QString CurrentDrive;
+    std::array<quint32, 11> TickMarks{};
+    bool bFolderSearch = false;
+
+    // Controls both editions carry, by their names.
+    DriveBox* Drive1;
+    FolderBox* Dir1;
+    QLabel* Label2;
+    QLabel* Label3;
+    std::array<QLabel*, 9> Label1{};
+    std::array<QLabel*, 4> Label4{};
+    QLabel* Label11;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    PathBox* Text1;
+    PathBox* Text2;
+    QPushButton* List_Folders;
+    QPushButton* CreateTextFiles;
+    QPushButton* Label9Com;
+    QGroupBox* Frame1; // search section
+    QFrame* Frame2;    // file-path panel
+    QFrame* Frame3;    // file-name panel
+    QFrame* Frame4;    // commands and status
+    ListBox* List5;
+    QLineEdit* srchFolder;
+    QPushButton* SearchFolders;
+    QPushButton* SearchFiles;
+    QRadioButton* Option1; // Open
+    QRadioButton* Option2; // Locate
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Image6;
+
+    // The parent folder of Label2, as the file system's bytes.
+    QByteArray parentFolder() const { return m_parentFolder; }
+    bool isListing() const { return m_walk.isRunning(); }
+    // The live counts beside Label11 while a walk runs.
+    QLabel* walkProgress() const { return m_walkProgress; }
+
+signals:
+    void programEnd();       // the user closed the window or ended a running listing
+    void listingFinished();  // a listing's last step is done
+
+protected:
+    struct EditionTexts {
+        QString caption;
+        QString label10;     // the hint, which begins with a blank in the grid edition
+        QString modeFrame;   // name of the frame holding Option1 and Option2
+        QString searchSample;
+    };
+    MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent = nullptr);
+
+    // Edition steps of the shared handlers.
+    virtual void emptyListingLists() = 0;
+    virtual void beginListing() {}
+    virtual std::optional<std::int32_t> fileLimit() const = 0;
+    // Shows the walk's result: every step between the walk and enabling Label9Com.
+    virtual void showListing(const WalkResult& result) = 0;
+    virtual void showEmptyState() {}
+    virtual void showListedState() {}
+
+    QString selectedText(int position) const;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Services m_services;
+
+private:
+    void buildSharedControls(const EditionTexts& texts);
+    void walkFinished();
+    void setListingControlsEnabled(bool enabled);
+    bool setFolderBoxToDrive(const Volume& volume);
+    void clearSelectionLabels();
+
+    WalkRunner m_walk;
+    QLabel* m_walkProgress;
+    QByteArray m_parentFolder;
+    QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
+    QList<QWidget*> m_disabledWhileListing;
+};

@@ -1,0 +1,143 @@
+#include "Tavrolin.h"
+
+#include "DriveBox.h"
+#include "FolderBox.h"
+#include "ListBox.h"
+#include "PathBox.h"
+#include "PathText.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+Tavrolin::Tavrolin(Services services, QWidget* parent)
+    : MainWindowCore(services,
+                     {QStringLiteral("TAVROLIN (Short Version)"),
+                      QStringLiteral("Set Option &&  Double Click Folder or File to open"),
+                      QStringLiteral("Frame5"), QStringLiteral("doc")},
+                     parent)
+{
+    setFixedSize(703, 569);
+    auto makeList = [this](QWidget* holder, const QString& name, const QString& accessibleName) {
+        auto* list = new ListBox(holder);
+        list->setObjectName(name);
+        list->setAccessibleName(accessibleName);
+        return list;
+    };
+    List2 = makeList(this, QStringLiteral("List2"), QStringLiteral("Folders with their size"));
+    // The folder paths are kept for the other handlers, out of the visible part of the window.
+    List1 = makeList(this, QStringLiteral("List1"), QStringLiteral("Folders with their path"));
+    List3 = makeList(Frame2, QStringLiteral("List3"), QStringLiteral("Files with their path"));
+    List4 = makeList(Frame3, QStringLiteral("List4"), QStringLiteral("File names"));
+    QPalette info = List3->palette();
+    info.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+    List3->setPalette(info);
+
+    Drive1->setGeometry(8, 8, 170, 24);
+    Dir1->setGeometry(8, 36, 170, 300);
+    Label3->setGeometry(8, 340, 170, 16);
+    Label2->setGeometry(8, 356, 170, 22);
+    findChild<QWidget*>(QStringLiteral("Frame5"))->move(8, 410);
+    Image1->setGeometry(8, 438, 80, 0);
+    auto* label6 = findChild<QLabel*>(QStringLiteral("Label1(0)"));
+    auto* band = new QLabel(this);
+    band->setObjectName(QStringLiteral("Label6"));
+    band->setAutoFillBackground(true);
+    QPalette purple = band->palette();
+    purple.setColor(QPalette::Window, QColor(128, 0, 128));
+    band->setPalette(purple);
+    band->setGeometry(182, 21, 180, 20);
+    band->lower();
+    label6->setGeometry(186, 23, 110, 16);
+    Label1[5]->setGeometry(298, 23, 62, 16);
+    List2->setGeometry(182, 42, 180, 395);
+    Label1[1]->setGeometry(186, 430, 100, 16);
+    Label1[1]->lower();
+    List1->setGeometry(720, 42, 200, 100);
+    Frame2->setGeometry(364, 21, 364, 429);
+    List3->setGeometry(0, 22, 320, 394);
+    Frame3->setGeometry(702, 25, 204, 522);
+    List4->setGeometry(0, 22, 200, 395);
+    Frame4->setGeometry(4, 448, 696, 115);
+    Image1->hide();
+
+    connect(List1, &ListBox::Click, this, &Tavrolin::List1_Click);
+    connect(List2, &ListBox::Click, this, &Tavrolin::List2_Click);
+    connect(List3, &ListBox::Click, this, &Tavrolin::List3_Click);
+    connect(List4, &ListBox::Click, this, &Tavrolin::List4_Click);
+}
+
+void Tavrolin::emptyListingLists()
+{
+    for (ListBox* list : {List1, List2, List3, List4})
+        list->clear();
+    m_store.reset();
+}
+
+void Tavrolin::List1_Click()
+{
+    Label1[1]->setText(selectedText(List1->listIndex()));
+}
+
+void Tavrolin::List2_Click()
+{
+    const int p = List2->listIndex();
+    Label1[5]->setText(selectedText(p));
+    List2->setToolTip(List2->entryText(p));
+    Text1->setPath(List1->entry(p));
+}
+
+void Tavrolin::List3_Click()
+{
+    const int p = List3->listIndex();
+    Label1[6]->setText(selectedText(p));
+    List3->setToolTip(List3->entryText(p));
+    // Until the file names are filled the partner has no entry p: the handling ends here.
+    if (!List4->setListIndex(p))
+        return;
+    Text2->setPath(List3->entry(p));
+}
+
+void Tavrolin::List4_Click()
+{
+    const int p = List4->listIndex();
+    Label1[2]->setText(selectedText(p));
+    List3->setListIndex(p);
+    List4->setToolTip(List3->entryText(p));
+}
+
+void Tavrolin::FillFileNameList()
+{
+    List4->bind(m_store, ListingColumn::FileNames);
+}
+
+void Tavrolin::showListing(const WalkResult& result)
+{
+    m_store = result.store;
+    List1->bind(m_store, ListingColumn::FolderPaths);
+    List2->bind(m_store, ListingColumn::FolderSizes);
+    List3->bind(m_store, ListingColumn::FilePaths);
+
+    const QString files = QString::number(List3->listCount());
+    Label1[3]->setText(QStringLiteral("Total Files with path: ") + files);
+    Label1[4]->setText(QStringLiteral("Total Files: ") + files);
+
+    const std::pair<ListBox*, QLabel*> firstEntries[] = {
+        {List1, Label1[1]}, {List2, Label1[5]}, {List3, Label1[6]}, {List4, Label1[2]}};
+    for (const auto& [list, label] : firstEntries) {
+        list->setListIndex(0);
+        label->setText(selectedText(0));
+    }
+
+    if (FolderCount > 0) {
+        CreateTextFiles->setEnabled(true);
+        Label1[0]->setText(QStringLiteral("Total Folders: ") + QString::number(FolderCount));
+        FolderCount = 0;
+    } else {
+        List1->addItem("NO FOLDER FOUND");
+        List2->addItem("NO FOLDER FOUND");
+        Label1[1]->setText(QString());
+        Label1[5]->setText(QString());
+        Label1[6]->setText(files);
+    }
+    FillFileNameList();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "MainWindowCore.h"
+
+class ListBox;
+
+// The list edition: list boxes, at most 32,767 files per listing.
+class Tavrolin : public MainWindowCore {
+    Q_OBJECT
+public:
+    explicit Tavrolin(Services services, QWidget* parent = nullptr);
+
+    void List1_Click();
+    void List2_Click();
+    void List3_Click();
+    void List4_Click();
+    void FillFileNameList();
+
+    ListBox* List1;
+    ListBox* List2;
+    ListBox* List3;
+    ListBox* List4;
+
+protected:
+    void emptyListingLists() override;
+    std::optional<std::int32_t> fileLimit() const override { return kFileLimit; }
+    void showListing(const WalkResult& result) override;
+
+private:
+    std::shared_ptr<const ListingStore> m_store;
+};

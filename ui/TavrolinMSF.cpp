@@ -1,0 +1,181 @@
+#include "TavrolinMSF.h"
+
+#include "FlexGrid.h"
+#include "DriveBox.h"
+#include "FolderBox.h"
+#include "ListBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
+    : MainWindowCore(services,
+                     {QStringLiteral("TAVROLIN (Long Version)"),
+                      QStringLiteral(" Set Option &&  Double Click Folder or File to open"),
+                      QStringLiteral("Frame6"), QStringLiteral("new")},
+                     parent)
+{
+    setFixedSize(699, 561);
+    auto makeGrid = [this](QWidget* holder, const QString& name, const QString& accessibleName) {
+        auto* grid = new FlexGrid(holder);
+        grid->setObjectName(name);
+        grid->setAccessibleName(accessibleName);
+        return grid;
+    };
+    MSFlexGrid2 = makeGrid(this, QStringLiteral("MSFlexGrid2"), QStringLiteral("Folders with their size"));
+    // A tiny grid behind the folder-size grid holds the folder paths for the other handlers.
+    MSFlexGrid1 = makeGrid(this, QStringLiteral("MSFlexGrid1"), QStringLiteral("Folders with their path"));
+    MSFlexGrid3 = makeGrid(Frame2, QStringLiteral("MSFlexGrid3"), QStringLiteral("Files with their path"));
+    MSFlexGrid4 = makeGrid(Frame3, QStringLiteral("MSFlexGrid4"), QStringLiteral("File names"));
+    const QColor info = palette().color(QPalette::ToolTipBase);
+    MSFlexGrid2->setNormalColours(Qt::white, Qt::black);
+    MSFlexGrid2->setAreaBelowRows(Qt::white);
+    MSFlexGrid3->setNormalColours(Qt::white, Qt::black);
+    MSFlexGrid3->setAreaBelowRows(info);
+    MSFlexGrid4->setNormalColours(Qt::white, Qt::black);
+    MSFlexGrid4->setAreaBelowRows(Qt::white);
+
+    // The grid edition carries two list boxes that nothing shows or reads.
+    for (const char* name : {"List3", "List4"}) {
+        auto* holder = new QFrame(this);
+        holder->hide();
+        (new ListBox(holder))->setObjectName(QString::fromLatin1(name));
+    }
+
+    Label12 = new QLabel(QStringLiteral(" Pl. wait... "), Frame4);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    Label12->setGeometry(470, 34, 220, 20);
+    Label12->hide();
+
+    Frame5 = new QFrame(this);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Frame5->setFrameShape(QFrame::Box);
+    const struct {
+        const char* button;
+        const char* caption;
+        const char* box;
+        const char* value;
+    } goTo[] = {{"GoToFolder", "Go To Folder at #", "Text4", "3"},
+                {"GoToFilePath", "Go To File at #", "Text3", "120"},
+                {"GoToFile", "Go To File at #", "Text5", "13"}};
+    int y = 4;
+    for (const auto& row : goTo) {
+        auto* button = new QPushButton(QString::fromLatin1(row.caption), Frame5);
+        button->setObjectName(QString::fromLatin1(row.button));
+        button->setGeometry(4, y, 110, 24);
+        auto* box = new QLineEdit(QString::fromLatin1(row.value), Frame5);
+        box->setObjectName(QString::fromLatin1(row.box));
+        box->setAccessibleName(QString::fromLatin1(row.caption));
+        box->setGeometry(118, y, 48, 24);
+        if (QByteArray(row.button) == "GoToFilePath") {
+            QPalette colours = button->palette();
+            colours.setColor(QPalette::Button, info);
+            colours.setColor(QPalette::Base, info);
+            button->setPalette(colours);
+            box->setPalette(colours);
+        }
+        y += 28;
+    }
+    Frame5->setGeometry(8, 298, 172, 90);
+    Frame5->hide();
+
+    Drive1->setGeometry(8, 8, 170, 24);
+    Dir1->setGeometry(8, 36, 170, 230);
+    Label3->setGeometry(8, 396, 170, 16);
+    Label2->setGeometry(8, 412, 170, 30);
+    findChild<QWidget*>(QStringLiteral("Frame6"))->move(8, 270);
+    Image1->setGeometry(8, 298, 172, 90);
+    auto* band = new QLabel(this);
+    band->setObjectName(QStringLiteral("Label6"));
+    band->setAutoFillBackground(true);
+    QPalette purple = band->palette();
+    purple.setColor(QPalette::Window, QColor(128, 0, 128));
+    band->setPalette(purple);
+    band->setGeometry(184, 22, 182, 20);
+    band->lower();
+    Label1[0]->setGeometry(188, 24, 110, 16);
+    Label1[5]->setGeometry(300, 24, 64, 16);
+    MSFlexGrid2->setGeometry(184, 43, 182, 395);
+    MSFlexGrid1->setGeometry(190, 60, 4, 4);
+    MSFlexGrid1->lower();
+    Label1[1]->hide();
+    Frame2->setGeometry(369, 22, 364, 429);
+    MSFlexGrid3->setGeometry(0, 22, 320, 394);
+    Frame3->setGeometry(702, 22, 206, 535);
+    MSFlexGrid4->setGeometry(0, 22, 204, 395);
+    Label10->move(4, 434);
+    Frame4->setGeometry(4, 448, 696, 114);
+}
+
+void TavrolinMSF::emptyListingLists()
+{
+    for (FlexGrid* grid : {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3, MSFlexGrid4})
+        grid->clear();
+    m_store.reset();
+}
+
+void TavrolinMSF::beginListing()
+{
+    MSFlexGrid1->setColWidth(10000);
+    MSFlexGrid2->setColWidth(10000);
+    MSFlexGrid3->setColWidth(20000);
+    MSFlexGrid4->setColWidth(10000);
+}
+
+void TavrolinMSF::FillFolderSizeList()
+{
+    MSFlexGrid2->bind(m_store, ListingColumn::FolderSizes);
+}
+
+void TavrolinMSF::FillFileNameList()
+{
+    MSFlexGrid4->bind(m_store, ListingColumn::FileNames);
+}
+
+void TavrolinMSF::showListing(const WalkResult& result)
+{
+    m_store = result.store;
+    MSFlexGrid1->bind(m_store, ListingColumn::FolderPaths);
+    MSFlexGrid3->bind(m_store, ListingColumn::FilePaths);
+    FillFolderSizeList();
+
+    Label1[0]->setText(QStringLiteral("Total Folders: ") + QString::number(MSFlexGrid1->rows()));
+    const QString files = QString::number(MSFlexGrid3->rows());
+    Label1[3]->setText(QStringLiteral("Total Files with path: ") + files);
+    Label1[4]->setText(QStringLiteral("Total Files: ") + files);
+
+    // Moving the current row by code runs no click handling, so the path boxes stay empty.
+    const std::pair<FlexGrid*, QLabel*> firstRows[] = {{MSFlexGrid1, Label1[1]},
+                                                      {MSFlexGrid2, Label1[5]},
+                                                      {MSFlexGrid3, Label1[6]},
+                                                      {MSFlexGrid4, Label1[2]}};
+    for (const auto& [grid, label] : firstRows) {
+        grid->setRow(0);
+        label->setText(selectedText(0));
+    }
+
+    if (FolderCount < 1) {
+        MSFlexGrid1->addItem("NO FOLDER FOUND");
+        MSFlexGrid2->addItem("NO FOLDER FOUND");
+        Label1[1]->setText(QString());
+        Label1[5]->setText(QString());
+    } else {
+        CreateTextFiles->setEnabled(true);
+        Label1[0]->setText(QStringLiteral("Total Folders: ") + QString::number(MSFlexGrid1->rows()));
+        FolderCount = 0;
+    }
+    FillFileNameList();
+}
+
+void TavrolinMSF::showEmptyState()
+{
+    Image1->show();
+    Frame5->hide();
+}
+
+void TavrolinMSF::showListedState()
+{
+    Image1->hide();
+    Frame5->show();
+}

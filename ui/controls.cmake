@@ -1,0 +1,9 @@
+# The list controls of both editions: thin views over one item model.
+add_library(tavrolin_controls STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/EntryListModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FlexGrid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PathBox.cpp
+)
+target_include_directories(tavrolin_controls PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tavrolin_controls PUBLIC Qt6::Widgets tavrolin_listing)
