@@ -5,8 +5,8 @@
 
 #include <QMouseEvent>
 
-ListBox::ListBox(QWidget* parent)
-    : QListView(parent), m_model(new EntryListModel(kMaxEntries, this))
+ListBox::ListBox(QWidget* parent, int rowLimit)
+    : QListView(parent), m_model(new EntryListModel(rowLimit, this))
 {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,7 +44,7 @@ void ListBox::showEntries(std::shared_ptr<const ListEntries> entries)
 
 bool ListBox::addItem(const QByteArray& text)
 {
-    if (!m_own || listCount() >= kMaxEntries)
+    if (!m_own || listCount() >= m_model->rowLimit())
         return false;
     m_own->append(text);
     m_model->appended(1);

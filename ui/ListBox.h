@@ -17,7 +17,8 @@ class ListBox : public QListView {
 public:
     static constexpr int kMaxEntries = 32767;
 
-    explicit ListBox(QWidget* parent = nullptr);
+    // `rowLimit` above kMaxEntries lets a box show more lines (the grid edition's search results).
+    explicit ListBox(QWidget* parent = nullptr, int rowLimit = kMaxEntries);
 
     // No entries, no selection; raises no Click.
     void clear();
@@ -27,7 +28,7 @@ public:
     // Shows that column of the listing, cut to the first kMaxEntries entries; addItem appends
     // after it. Raises no Click.
     void bind(std::shared_ptr<const ListingStore> store, ListingColumn column);
-    // Shows entries someone else keeps (the search results), cut to the first kMaxEntries.
+    // Shows entries someone else keeps (the search results), cut to the row limit.
     void showEntries(std::shared_ptr<const ListEntries> entries);
 
     int listCount() const;

@@ -6,9 +6,12 @@
 #include "ElapsedTime.h"
 #include "FolderBox.h"
 #include "ListBox.h"
+#include "MediaPlayerPanel.h"
+#include "ResultLine.h"
 #include "PathBox.h"
 #include "Volumes.h"
 #include "Clock.h"
+#include "EntryList.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -63,7 +66,8 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& letter)
 } // namespace
 
 MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
-    : QWidget(parent), m_services(services)
+    : QWidget(parent), m_services(services),
+      m_reports(services.dialogs, services.shell, services.clock)
 {
     setWindowTitle(texts.caption);
     buildSharedControls(texts);
@@ -71,12 +75,23 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     connect(Drive1, &DriveBox::Change, this, &MainWindowCore::Drive1_Change);
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
+    connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
     connect(Label9Com, &QPushButton::clicked, this, [this] { Frame1->setVisible(!Frame1->isVisible()); });
     connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
         m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
     });
     connect(&m_walk, &WalkRunner::finished, this, &MainWindowCore::walkFinished);
+    connect(SearchFolders, &QPushButton::clicked, this, &MainWindowCore::SearchFolders_Click);
+    connect(SearchFiles, &QPushButton::clicked, this, &MainWindowCore::SearchFiles_Click);
+    connect(List5, &ListBox::Click, this, &MainWindowCore::List5_Click);
+    connect(List5, &ListBox::DblClick, this, &MainWindowCore::List5_DblClick);
+    connect(Option1, &QRadioButton::clicked, this, &MainWindowCore::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &MainWindowCore::Option2_Click);
+    List5->viewport()->setMouseTracking(true);
+    List5->viewport()->installEventFilter(this);
     Label11->installEventFilter(this);
+    for (QLabel* label : Label4)
+        label->installEventFilter(this);
 }
 
 MainWindowCore::~MainWindowCore() = default;
@@ -145,7 +160,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label11->setFrameShadow(QFrame::Sunken);
     m_walkProgress = named(new QLabel(Frame4), QStringLiteral("walkProgress"));
     const QString captions[] = {QStringLiteral(" Selected Folder's Path: "),
-                                QStringLiteral("Saves in %1/").arg(QDir::homePath() + "/Kelvarin"),
+                                QStringLiteral("Saves in %1/").arg(m_reports.outputFolder().displayPath()),
                                 QStringLiteral(" Selected File's Path: "), QStringLiteral("  DRIVE ")};
     for (int i = 0; i < 4; ++i)
         Label4[std::size_t(i)] =
@@ -184,7 +199,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label1[7]->setText(QString());
     Label1[7]->setPalette(Frame1->palette());
     Label1[7]->setGeometry(8, 36, 340, 16);
-    List5 = named(new ListBox(Frame1), QStringLiteral("List5"));
+    List5 = named(new ListBox(Frame1, texts.resultLimit), QStringLiteral("List5"));
     List5->setAccessibleName(QStringLiteral("Search results"));
     List5->setGeometry(8, 54, 338, 130);
     Label9 = named(new QLabel(QStringLiteral("Search String"), Frame1), QStringLiteral("Label9"));
@@ -363,6 +378,13 @@ bool MainWindowCore::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Label11 && event->type() == QEvent::MouseButtonDblClick)
         Label11_DblClick();
+    if (watched == List5->viewport() && event->type() == QEvent::MouseMove)
+        List5_MouseMove();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < int(Label4.size()); ++i)
+            if (watched == Label4[std::size_t(i)])
+                Label4_Click(i);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -370,4 +392,92 @@ void MainWindowCore::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit programEnd();
+}
+
+ListingSnapshot MainWindowCore::snapshot() const
+{
+    static const EntryList kNone;
+    const auto lists = listingLists();
+    auto orNone = [](const ListEntries* list) -> const ListEntries& { return list ? *list : kNone; };
+    return {Label4[3]->text(), m_parentFolder, orNone(lists[0]), orNone(lists[1]),
+            orNone(lists[2]), orNone(lists[3])};
+}
+
+void MainWindowCore::CreateTextFiles_Click()
+{
+    const WritingTicks ticks = m_reports.CreateTextFiles(
+        snapshot(), reportEdition(),
+        [this](const QString& caption, bool visible) { setWritingStatus(caption, visible); });
+    if (ticks.start)
+        TickMarks[3] = *ticks.start;
+    if (ticks.end)
+        TickMarks[4] = *ticks.end;
+}
+
+void MainWindowCore::Label4_Click(int index)
+{
+    m_reports.Label4_Click(index);
+}
+
+OpenMode MainWindowCore::mode() const
+{
+    return Option1->isChecked() ? OpenMode::Open : OpenMode::Locate;
+}
+
+void MainWindowCore::searchNames(SearchKind kind)
+{
+    bFolderSearch = kind == SearchKind::Folders;
+    List5->clear();
+    Label1[7]->setText(QString());
+    const QString text = srchFolder->text();
+    if (text.isEmpty())
+        return;
+    static const EntryList kNone;
+    const auto* searched =
+        dynamic_cast<const EntryList*>(listingLists()[kind == SearchKind::Folders ? 1 : 3]);
+    auto results = std::make_shared<SearchResults>(SearchResults::search(searched ? *searched : kNone, text));
+    List5->showEntries(results);
+    Label1[7]->setText(searchCountCaption(kind, results->count()));
+    searchDone(kind);
+}
+
+void MainWindowCore::List5_Click()
+{
+    const QByteArray line = List5->entry(List5->listIndex());
+    const auto lists = listingLists();
+    const ListEntries* first = lists[bFolderSearch ? 0 : 2];
+    const ListEntries* second = lists[bFolderSearch ? 1 : 3];
+    const qsizetype count = first && second ? std::min(first->count(), second->count()) : 0;
+    if (const auto index = resultLineIndex(line, count))
+        selectResult(bFolderSearch, *index);
+}
+
+void MainWindowCore::List5_DblClick()
+{
+    closeMediaPlayer();
+    const QByteArray path = resultPath(bFolderSearch);
+    if (path.isEmpty())
+        return;
+    actOnItem(resultAction(mode(), bFolderSearch, path), path, m_services.shell, *m_mediaPanel);
+}
+
+void MainWindowCore::List5_MouseMove()
+{
+    List5->setToolTip(List5->listIndex() < 0 ? QString() : List5->entryText(List5->listIndex()));
+}
+
+void MainWindowCore::Option1_Click()
+{
+    showModeMessage(m_services.dialogs, OpenMode::Open);
+}
+
+void MainWindowCore::Option2_Click()
+{
+    showModeMessage(m_services.dialogs, OpenMode::Locate);
+}
+
+void MainWindowCore::closeMediaPlayer()
+{
+    m_mediaPanel->closePlayer();
+    m_mediaPanel->hide();
 }

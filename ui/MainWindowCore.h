@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ItemActions.h"
+#include "ReportCommands.h"
+#include "SearchResults.h"
 #include "Services.h"
 #include "Volumes.h"
 #include "WalkRunner.h"
@@ -13,6 +16,7 @@
 class DriveBox;
 class FolderBox;
 class ListBox;
+class MediaPlayerPanel;
 class PathBox;
 class QFrame;
 class QGroupBox;
@@ -35,6 +39,15 @@ public:
     void ShowDriveLabel();
     void List_Folders_Click();
     void Label11_DblClick();
+    void CreateTextFiles_Click();
+    void Label4_Click(int index);
+    void SearchFolders_Click() { searchNames(SearchKind::Folders); }
+    void SearchFiles_Click() { searchNames(SearchKind::Files); }
+    void List5_Click();
+    void List5_DblClick();
+    void List5_MouseMove();
+    void Option1_Click();
+    void Option2_Click();
 
     // Window-level variables.
     std::int32_t FolderCount = 0;
@@ -89,6 +102,7 @@ protected:
         QString label10;     // the hint, which begins with a blank in the grid edition
         QString modeFrame;   // name of the frame holding Option1 and Option2
         QString searchSample;
+        int resultLimit;     // lines the search-result list can show
     };
     MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent = nullptr);
 
@@ -100,12 +114,31 @@ protected:
     virtual void showListing(const WalkResult& result) = 0;
     virtual void showEmptyState() {}
     virtual void showListedState() {}
+    virtual ReportEdition reportEdition() const = 0;
+    // The four listing lists in the order folder paths, folder sizes, file paths, file names.
+    virtual std::array<const ListEntries*, 4> listingLists() const = 0;
+    virtual void setWritingStatus(const QString& /*caption*/, bool /*visible*/) {}
+
+    ListingSnapshot snapshot() const;
+    OpenMode mode() const;
+
+    // Selects entry `index` in both lists of the folder or file pair and shows its path.
+    virtual void selectResult(bool folders, qsizetype index) = 0;
+    // The path a result double-click acts on, once the click has selected it.
+    virtual QByteArray resultPath(bool folders) const = 0;
+    // Runs after a search has filled List5.
+    virtual void searchDone(SearchKind /*kind*/) {}
+    // Closes the player and hides its panel; a file double-click does this before it acts.
+    void closeMediaPlayer();
+
+    MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
     QString selectedText(int position) const;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Services m_services;
+    ReportCommands m_reports;
 
 private:
     void buildSharedControls(const EditionTexts& texts);
@@ -113,6 +146,7 @@ private:
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
     void clearSelectionLabels();
+    void searchNames(SearchKind kind);
 
     WalkRunner m_walk;
     QLabel* m_walkProgress;

@@ -2,7 +2,9 @@
 
 #include "DriveBox.h"
 #include "FolderBox.h"
+#include "EntryListModel.h"
 #include "ListBox.h"
+#include "MediaPlayerPanel.h"
 #include "PathBox.h"
 #include "PathText.h"
 
@@ -13,7 +15,7 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     : MainWindowCore(services,
                      {QStringLiteral("TAVROLIN (Short Version)"),
                       QStringLiteral("Set Option &&  Double Click Folder or File to open"),
-                      QStringLiteral("Frame5"), QStringLiteral("doc")},
+                      QStringLiteral("Frame5"), QStringLiteral("doc"), ListBox::kMaxEntries},
                      parent)
 {
     setFixedSize(703, 569);
@@ -59,6 +61,11 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     List4->setGeometry(0, 22, 200, 395);
     Frame4->setGeometry(4, 448, 696, 115);
     Image1->hide();
+    m_mediaPanel = new MediaPlayerPanel(
+        {QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"), {}},
+        Frame2);
+    m_mediaPanel->setGeometry(11, 60, 318, 300);
+    m_mediaPanel->hide();
 
     connect(List1, &ListBox::Click, this, &Tavrolin::List1_Click);
     connect(List2, &ListBox::Click, this, &Tavrolin::List2_Click);
@@ -140,4 +147,49 @@ void Tavrolin::showListing(const WalkResult& result)
         Label1[6]->setText(files);
     }
     FillFileNameList();
+}
+
+std::array<const ListEntries*, 4> Tavrolin::listingLists() const
+{
+    return {List1->entryModel()->entries().get(), List2->entryModel()->entries().get(),
+            List3->entryModel()->entries().get(), List4->entryModel()->entries().get()};
+}
+
+void Tavrolin::SaveList2Contents_Click()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FolderPaths);
+}
+
+void Tavrolin::SaveList3Contents_Click()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
+}
+
+void Tavrolin::SaveFile_3_Click()
+{
+    const int p = List3->listIndex();
+    m_reports.SaveFile(List3->entry(p), List4->entry(p), ReportEdition::List);
+}
+
+void Tavrolin::CopyFolders_Click()
+{
+    m_reports.CopyFolders(Text1->path(), List2->entry(List2->listIndex()), ReportEdition::List);
+}
+
+void Tavrolin::selectResult(bool folders, qsizetype index)
+{
+    if (folders) {
+        List1->setListIndex(int(index));
+        List2->setListIndex(int(index));
+        Text1->setPath(List1->entry(List2->listIndex()));
+    } else {
+        List3->setListIndex(int(index));
+        List4->setListIndex(int(index));
+        Text2->setPath(List3->entry(List3->listIndex()));
+    }
+}
+
+QByteArray Tavrolin::resultPath(bool folders) const
+{
+    return folders ? List1->entry(List1->listIndex()) : List3->entry(List3->listIndex());
 }

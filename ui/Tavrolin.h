@@ -15,6 +15,10 @@ public:
     void List3_Click();
     void List4_Click();
     void FillFileNameList();
+    void SaveList2Contents_Click();
+    void SaveList3Contents_Click();
+    void SaveFile_3_Click();
+    void CopyFolders_Click();
 
     ListBox* List1;
     ListBox* List2;
@@ -25,6 +29,10 @@ protected:
     void emptyListingLists() override;
     std::optional<std::int32_t> fileLimit() const override { return kFileLimit; }
     void showListing(const WalkResult& result) override;
+    ReportEdition reportEdition() const override { return ReportEdition::List; }
+    std::array<const ListEntries*, 4> listingLists() const override;
+    void selectResult(bool folders, qsizetype index) override;
+    QByteArray resultPath(bool folders) const override;
 
 private:
     std::shared_ptr<const ListingStore> m_store;

@@ -1,11 +1,16 @@
 #include "TavrolinMSF.h"
 
+#include "EntryListModel.h"
 #include "FlexGrid.h"
+#include "PathBox.h"
 #include "DriveBox.h"
 #include "FolderBox.h"
 #include "ListBox.h"
+#include "MediaPlayerPanel.h"
 
 #include <QLabel>
+
+#include <limits>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,7 +18,8 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     : MainWindowCore(services,
                      {QStringLiteral("TAVROLIN (Long Version)"),
                       QStringLiteral(" Set Option &&  Double Click Folder or File to open"),
-                      QStringLiteral("Frame6"), QStringLiteral("new")},
+                      QStringLiteral("Frame6"), QStringLiteral("new"),
+                      std::numeric_limits<int>::max()},
                      parent)
 {
     setFixedSize(699, 561);
@@ -79,6 +85,12 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     }
     Frame5->setGeometry(8, 298, 172, 90);
     Frame5->hide();
+
+    m_mediaPanel = new MediaPlayerPanel({QStringLiteral("Frame7"), QStringLiteral("Label13"),
+                                          QStringLiteral("Click to Close"), QStringLiteral("Close")},
+                                         Frame2);
+    m_mediaPanel->setGeometry(2, 60, 318, 300);
+    m_mediaPanel->hide();
 
     Drive1->setGeometry(8, 8, 170, 24);
     Dir1->setGeometry(8, 36, 170, 230);
@@ -178,4 +190,60 @@ void TavrolinMSF::showListedState()
 {
     Image1->hide();
     Frame5->show();
+}
+
+std::array<const ListEntries*, 4> TavrolinMSF::listingLists() const
+{
+    return {MSFlexGrid1->entryModel()->entries().get(), MSFlexGrid2->entryModel()->entries().get(),
+            MSFlexGrid3->entryModel()->entries().get(), MSFlexGrid4->entryModel()->entries().get()};
+}
+
+void TavrolinMSF::setWritingStatus(const QString& caption, bool visible)
+{
+    Label12->setText(caption);
+    Label12->setVisible(visible);
+}
+
+void TavrolinMSF::SaveMSFlexGrid2Contents_Click()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FolderPaths);
+}
+
+void TavrolinMSF::SaveMSFlexGrid3Contents_Click()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
+}
+
+void TavrolinMSF::SaveFileTo_MSF3_Click()
+{
+    m_reports.SaveFile(Text2->path(), MSFlexGrid4->text(), ReportEdition::Grid);
+}
+
+void TavrolinMSF::CopyFolders_Click()
+{
+    m_reports.CopyFolders(Text1->path(), MSFlexGrid2->text(), ReportEdition::Grid);
+}
+
+void TavrolinMSF::selectResult(bool folders, qsizetype index)
+{
+    FlexGrid* paths = folders ? MSFlexGrid1 : MSFlexGrid3;
+    FlexGrid* partner = folders ? MSFlexGrid2 : MSFlexGrid4;
+    paths->setRow(int(index));
+    partner->setRow(int(index));
+    if (folders)
+        MSFlexGrid2->setRowSel(int(index));
+    (folders ? Text1 : Text2)->setPath(paths->text());
+}
+
+QByteArray TavrolinMSF::resultPath(bool folders) const
+{
+    return (folders ? Text1 : Text2)->path();
+}
+
+void TavrolinMSF::searchDone(SearchKind kind)
+{
+    // The search visits the rows by moving the current row, so it ends on the last one.
+    FlexGrid* searched = kind == SearchKind::Folders ? MSFlexGrid2 : MSFlexGrid4;
+    if (searched->rows() > 0)
+        searched->setRow(searched->rows() - 1);
 }

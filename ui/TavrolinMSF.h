@@ -13,6 +13,10 @@ public:
 
     void FillFolderSizeList();
     void FillFileNameList();
+    void SaveMSFlexGrid2Contents_Click();
+    void SaveMSFlexGrid3Contents_Click();
+    void SaveFileTo_MSF3_Click();
+    void CopyFolders_Click();
 
     FlexGrid* MSFlexGrid1;
     FlexGrid* MSFlexGrid2;
@@ -28,6 +32,12 @@ protected:
     void showListing(const WalkResult& result) override;
     void showEmptyState() override;
     void showListedState() override;
+    ReportEdition reportEdition() const override { return ReportEdition::Grid; }
+    std::array<const ListEntries*, 4> listingLists() const override;
+    void setWritingStatus(const QString& caption, bool visible) override;
+    void selectResult(bool folders, qsizetype index) override;
+    QByteArray resultPath(bool folders) const override;
+    void searchDone(SearchKind kind) override;
 
 private:
     std::shared_ptr<const ListingStore> m_store;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -13,8 +14,16 @@
 
 TestTree::TestTree() : m_root(QFile::encodeName(m_dir.path()))
 {
+    // QTemporaryDir cannot remove names that are not UTF-8; the byte-wise removal below can.
+    m_dir.setAutoRemove(false);
     // Readable by everyone, so a test can look at it without root's overrides.
     ::chmod(m_root.constData(), 0755);
+}
+
+TestTree::~TestTree()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root.toStdString(), ignored);
 }
 
 static void makeParents(const QByteArray& path)

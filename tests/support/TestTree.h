@@ -9,6 +9,7 @@
 class TestTree {
 public:
     TestTree();
+    ~TestTree();
 
     QByteArray root() const { return m_root; }
     QByteArray path(const QByteArray& relative) const { return m_root + '/' + relative; }

@@ -12,6 +12,8 @@
 #include "TestTree.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -80,7 +82,13 @@ Q_DECLARE_METATYPE(Edition)
 class TestWindows : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        // The output folder lives in the home folder: keep the tests' files out of the real one.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+    }
 
     void chooserForAdministrator();
     void chooserForUser_data();
@@ -98,10 +106,19 @@ private slots:
     void listEditionStopsAtTheLimit();
     void labelDoubleClickEndsOnlyWhileListing();
 
+    void createTextFilesFromTheWindow_data() { editions_data(); }
+    void createTextFilesFromTheWindow();
+    void searchAndResultClicks_data() { editions_data(); }
+    void searchAndResultClicks();
+    void modeMessages();
+
     void elapsedTime_data();
     void elapsedTime();
     void driveLine_data();
     void driveLine();
+
+private:
+    QTemporaryDir m_home;
 };
 
 void TestWindows::chooserForAdministrator()
@@ -418,6 +435,92 @@ void TestWindows::labelDoubleClickEndsOnlyWhileListing()
     fixture.window->Label11->setText(QStringLiteral(" Pl wait... "));
     fixture.window->Label11_DblClick();
     QCOMPARE(ended.count(), 1);
+}
+
+void TestWindows::createTextFilesFromTheWindow()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("sub/caf\xe9.txt", 3);
+    fixture.list();
+    fixture.platform.dialogs.type(QStringLiteral("run"));
+    fixture.window->CreateTextFiles->click();
+    const QString folder = m_home.path() + QStringLiteral("/Kelvarin/");
+    QFile paths(folder + QStringLiteral("Files List WithPath run.txt"));
+    QVERIFY(paths.open(QIODevice::ReadOnly));
+    const QByteArray text = paths.readAll();
+    QVERIFY(text.contains("\r\n" + fixture.tree.path("sub/caf\xe9.txt") + "\r\n"));
+    QVERIFY(text.contains("SOURCE: " + QFile::encodeName(fixture.tree.root()).toUpper()));
+    QCOMPARE(fixture.platform.dialogs.messages.last().icon, MessageIcon::Information);
+    QVERIFY(fixture.platform.dialogs.messages.last().text.startsWith(
+        QStringLiteral("Following 4 Text Files created & saved successfully:")));
+    if (edition == Edition::Grid)
+        QCOMPARE(fixture.window->TickMarks[4] - fixture.window->TickMarks[3], 0u);
+    QDir(folder).removeRecursively();
+}
+
+void TestWindows::searchAndResultClicks()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("Alpha/one.txt", 1);
+    fixture.tree.file("beta/two.mp3", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+
+    window.srchFolder->setText(QStringLiteral("ALP"));
+    window.SearchFolders->click();
+    QVERIFY(window.bFolderSearch);
+    QCOMPARE(window.List5->listCount(), 1);
+    QVERIFY(window.List5->entry(0).startsWith("# 0000"));
+    QVERIFY(window.List5->entry(0).endsWith(". Alpha (0kB)"));
+    QCOMPARE(window.Label1[7]->text(), QStringLiteral(" Folders Found: 1 "));
+    window.List5->setListIndex(0);
+    QCOMPARE(window.Text1->path(), fixture.tree.path("Alpha"));
+    window.List5_DblClick();
+    QCOMPARE(fixture.platform.shell.requests.size(), 1);
+    QCOMPARE(fixture.platform.shell.requests[0].kind, RecordingShell::Kind::Reveal);
+    QCOMPARE(fixture.platform.shell.requests[0].path, fixture.tree.path("Alpha"));
+
+    window.Option1->setChecked(true);
+    window.srchFolder->setText(QStringLiteral("two"));
+    window.SearchFiles->click();
+    QVERIFY(!window.bFolderSearch);
+    QCOMPARE(window.Label1[7]->text(), QStringLiteral(" Files Found: 1 "));
+    window.List5->setListIndex(0);
+    QCOMPARE(window.Text2->path(), fixture.tree.path("beta/two.mp3"));
+    window.List5_DblClick();
+    QCOMPARE(fixture.platform.shell.requests.size(), 1); // a media file plays in the window
+    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
+    QVERIFY(panel && !panel->isHidden());
+
+    // After a shorter listing the line names no entry: nothing changes.
+    window.Dir1->setPath(fixture.tree.path("Alpha"));
+    window.Text2->setPath("unchanged");
+    window.List5->setListIndex(-1);
+    window.List5->setListIndex(0);
+    QCOMPARE(window.Text2->path(), QByteArray("unchanged"));
+
+    // The empty search string only clears.
+    window.srchFolder->clear();
+    window.SearchFolders->click();
+    QCOMPARE(window.List5->listCount(), 0);
+    QVERIFY(window.Label1[7]->text().isEmpty());
+}
+
+void TestWindows::modeMessages()
+{
+    WindowFixture fixture(Edition::List);
+    fixture.window->Option1->click();
+    fixture.window->Option2->click();
+    const QStringList texts = fixture.platform.dialogs.texts();
+    QCOMPARE(texts, QStringList({QStringLiteral("By choosing this option, you can directly open any "
+                                                "FILE/ FOLDER from\r\nthe generated FILE/ FOLDER "
+                                                "lists item."),
+                                 QStringLiteral("By choosing this option, you can locate any FILE/ "
+                                                "FOLDER by double\r\nclicking the generated FILE/ "
+                                                "FOLDER lists item.")}));
+    QCOMPARE(fixture.platform.dialogs.messages[0].icon, MessageIcon::Information);
 }
 
 void TestWindows::elapsedTime_data()
