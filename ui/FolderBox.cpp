@@ -14,6 +14,9 @@ FolderBox::FolderBox(QWidget* parent) : QTreeView(parent), m_model(new QFileSyst
     header()->hide();
     setUniformRowHeights(true);
     setSelectionMode(SingleSelection);
+    // The model reads folders in the background: open the tree to the current folder as its
+    // parents arrive.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { showCurrent(); });
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         setPath(QFile::encodeName(m_model->filePath(index)));
     });
@@ -45,7 +48,7 @@ void FolderBox::showCurrent()
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
-    expand(index);
-    setCurrentIndex(index);
+    if (index != currentIndex())
+        setCurrentIndex(index);
     scrollTo(index);
 }

@@ -49,10 +49,10 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     band->setPalette(purple);
     band->setGeometry(182, 21, 180, 20);
     band->lower();
-    label6->setGeometry(186, 23, 110, 16);
-    Label1[5]->setGeometry(298, 23, 62, 16);
+    label6->setGeometry(186, 23, 100, 16);
+    Label1[5]->setGeometry(288, 23, 72, 16);
     List2->setGeometry(182, 42, 180, 395);
-    Label1[1]->setGeometry(186, 430, 100, 16);
+    Label1[1]->setGeometry(186, 200, 100, 16);
     Label1[1]->lower();
     List1->setGeometry(720, 42, 200, 100);
     Frame2->setGeometry(364, 21, 364, 429);

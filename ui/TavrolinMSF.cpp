@@ -106,8 +106,8 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     band->setPalette(purple);
     band->setGeometry(184, 22, 182, 20);
     band->lower();
-    Label1[0]->setGeometry(188, 24, 110, 16);
-    Label1[5]->setGeometry(300, 24, 64, 16);
+    Label1[0]->setGeometry(188, 24, 100, 16);
+    Label1[5]->setGeometry(290, 24, 74, 16);
     MSFlexGrid2->setGeometry(184, 43, 182, 395);
     MSFlexGrid1->setGeometry(190, 60, 4, 4);
     MSFlexGrid1->lower();
