@@ -116,6 +116,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Option1->setGeometry(4, 2, 70, 20);
     Option2->setGeometry(80, 2, 80, 20);
 
+    Label6 = band(this, QStringLiteral("Label6"), QColor(128, 0, 128));
     Frame2 = named(new QFrame(this), QStringLiteral("Frame2"));
     Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
     Frame4 = named(new QFrame(this), QStringLiteral("Frame4"));
@@ -242,13 +243,19 @@ void MainWindowCore::Form_Load()
     CreateTextFiles->setEnabled(false);
 }
 
-void MainWindowCore::clearSelectionLabels()
+// The Empty state: no listing, no totals or selection, listing enabled.
+void MainWindowCore::emptyModel()
 {
+    emptyListingLists();
     for (int i : {0, 1, 3, 4, 6, 2})
         Label1[std::size_t(i)]->setText(QString());
     Text1->clearPath();
     Text2->clearPath();
     Label1[5]->setText(QString());
+    CreateTextFiles->setEnabled(false);
+    Label9Com->setEnabled(false);
+    Label11->setText(kIdleTime);
+    List_Folders->setEnabled(true);
 }
 
 void MainWindowCore::Dir1_Change()
@@ -258,12 +265,7 @@ void MainWindowCore::Dir1_Change()
     const qsizetype holder = volumeHolding(Drive1->volumes(), m_parentFolder);
     if (holder >= 0)
         m_folderOnVolume.insert(Drive1->volumes()[holder].rootPath, m_parentFolder);
-    emptyListingLists();
-    clearSelectionLabels();
-    CreateTextFiles->setEnabled(false);
-    Label9Com->setEnabled(false);
-    Label11->setText(kIdleTime);
-    List_Folders->setEnabled(true);
+    emptyModel();
     ShowDriveLabel();
     showEmptyState();
 }
@@ -299,12 +301,7 @@ void MainWindowCore::Drive1_Change()
     if (!setFolderBoxToDrive(volume))
         deviceUnavailable();
     Dir1_Change();
-    emptyListingLists();
-    clearSelectionLabels();
-    CreateTextFiles->setEnabled(false);
-    Label9Com->setEnabled(false);
-    Label11->setText(kIdleTime);
-    List_Folders->setEnabled(true);
+    emptyModel();
     if (!setFolderBoxToDrive(volume))
         deviceUnavailable();
     ShowDriveLabel();

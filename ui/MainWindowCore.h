@@ -61,6 +61,7 @@ public:
     FolderBox* Dir1;
     QLabel* Label2;
     QLabel* Label3;
+    QLabel* Label6; // band behind the folder total and the folder selection label
     std::array<QLabel*, 9> Label1{};
     std::array<QLabel*, 4> Label4{};
     QLabel* Label11;
@@ -145,7 +146,7 @@ private:
     void walkFinished();
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
-    void clearSelectionLabels();
+    void emptyModel();
     void searchNames(SearchKind kind);
 
     WalkRunner m_walk;

@@ -98,14 +98,8 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     Label2->setGeometry(8, 412, 170, 30);
     findChild<QWidget*>(QStringLiteral("Frame6"))->move(8, 270);
     Image1->setGeometry(8, 298, 172, 90);
-    auto* band = new QLabel(this);
-    band->setObjectName(QStringLiteral("Label6"));
-    band->setAutoFillBackground(true);
-    QPalette purple = band->palette();
-    purple.setColor(QPalette::Window, QColor(128, 0, 128));
-    band->setPalette(purple);
-    band->setGeometry(184, 22, 182, 20);
-    band->lower();
+    Label6->setGeometry(184, 22, 182, 20);
+    Label6->lower();
     Label1[0]->setGeometry(188, 24, 100, 16);
     Label1[5]->setGeometry(290, 24, 74, 16);
     MSFlexGrid2->setGeometry(184, 43, 182, 395);
