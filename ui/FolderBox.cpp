@@ -43,7 +43,10 @@ void FolderBox::setPath(const QByteArray& folder)
 
 void FolderBox::showCurrent()
 {
-    const QModelIndex index = m_model->index(QFile::decodeName(m_path));
+    const QString path = QFile::decodeName(m_path);
+    if (m_model->rootPath() != path)
+        m_model->setRootPath(path); // loads the folder and the chain above it
+    const QModelIndex index = m_model->index(path);
     if (!index.isValid())
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
