@@ -33,7 +33,8 @@ Options::Options(Services services, QWidget* parent) : QWidget(parent), m_servic
         Label1[std::size_t(i)] = new QLabel(QString::fromLatin1(versions[i]), frame);
         Label1[std::size_t(i)]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
         Label1[std::size_t(i)]->setGeometry(34, 60 + i * 60, 280, 18);
-        connect(Option1[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        connect(Option1[std::size_t(i)], &QRadioButton::clicked, this,
+                [this, i] { Option1_Click(i); });
     }
     // Holds the group's selection, so neither edition button shows as selected.
     Option2 = new QRadioButton(frame);

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kWords[] = {"src",  "data",   "IMG", "report", "backup", "build", "Documents",
-                              "lib",  "cache",  "tmp", "photos", "notes",  "v2",    "x"};
+const char* const kWords[] = {"src", "data",  "IMG", "report", "backup", "build", "Documents",
+                              "lib", "cache", "tmp", "photos", "notes",  "v2",    "x"};
 const char* const kEndings[] = {".txt", ".jpg", ".c", ".h", ".o", ".json", ".tar.gz", ".log", ""};
 
 std::string tag(std::uint64_t n)
@@ -55,7 +55,8 @@ std::uint64_t makeTree(const QByteArray& target, const TreeShape& shape)
 
     for (std::int64_t i = 0; i < shape.folders; ++i) {
         // Mostly below a recent folder, so the tree has depth as well as breadth.
-        std::size_t parent = folders.size() - 1 - random() % std::min<std::size_t>(folders.size(), 64);
+        std::size_t parent =
+            folders.size() - 1 - random() % std::min<std::size_t>(folders.size(), 64);
         if (random() % 8 == 0)
             parent = random() % folders.size();
         if (folders[parent].depth >= shape.maxDepth)

@@ -88,13 +88,15 @@ int main(int argc, char** argv)
     result = {};
 
     const double walk = bestOf(runs, [&] { result = sbBrowseAll(tree); });
-    const double find = bestOf(runs, [&] { runQuietly("find " + quoted(tree) + " -printf '%p\\n'"); });
+    const double find =
+        bestOf(runs, [&] { runQuietly("find " + quoted(tree) + " -printf '%p\\n'"); });
     const double du = bestOf(runs, [&] { runQuietly("du -abl " + quoted(tree)); });
 
     std::printf("tree                 %s\n", tree.constData());
     std::printf("entries              %lld (%lld folders, %lld files)\n", (long long)entries,
                 (long long)result.store->folderCount(), (long long)result.store->fileCount());
-    std::printf("walk + sizes + store %.3f s  (%.2f us per entry)\n", walk, walk * 1e6 / double(entries));
+    std::printf("walk + sizes + store %.3f s  (%.2f us per entry)\n", walk,
+                walk * 1e6 / double(entries));
     std::printf("find -printf '%%p\\n'  %.3f s  (walk is %.2fx its speed)\n", find, find / walk);
     std::printf("du -abl              %.3f s  (walk is %.2fx faster)\n", du, du / walk);
     std::printf("store                %.1f MiB, %.1f bytes per entry\n",

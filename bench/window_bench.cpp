@@ -48,9 +48,10 @@ int main(int argc, char** argv)
     const qint64 listed = timer.elapsed();
     window.repaint();
     const qint64 painted = timer.elapsed();
-    std::printf("grid edition: %d folders, %d files; lists filled after %lld ms, painted after %lld ms\n",
-                window.MSFlexGrid1->rows(), window.MSFlexGrid3->rows(), (long long)listed,
-                (long long)painted);
+    std::printf(
+        "grid edition: %d folders, %d files; lists filled after %lld ms, painted after %lld ms\n",
+        window.MSFlexGrid1->rows(), window.MSFlexGrid3->rows(), (long long)listed,
+        (long long)painted);
     std::printf("window caption: %s\n", qPrintable(window.Label11->text()));
     return 0;
 }

@@ -41,8 +41,7 @@ void raiseOpenFileLimit()
 
 class Walk {
 public:
-    Walk(const QByteArray& root, const WalkOptions& options)
-        : m_options(options), m_rootPath(root)
+    Walk(const QByteArray& root, const WalkOptions& options) : m_options(options), m_rootPath(root)
     {
         m_result.store = std::make_shared<ListingStore>(root);
     }

@@ -19,10 +19,35 @@ int EntryListModel::available() const
 void EntryListModel::setEntries(std::shared_ptr<const ListEntries> entries)
 {
     beginResetModel();
+    m_own.reset();
     m_entries = std::move(entries);
     m_rows = available();
     m_cellColours.clear();
     endResetModel();
+}
+
+void EntryListModel::clearList()
+{
+    auto own = std::make_shared<EntryList>();
+    setEntries(own);
+    m_own = std::move(own);
+}
+
+void EntryListModel::bindList(std::shared_ptr<const ListingStore> store, ListingColumn column)
+{
+    auto own = std::make_shared<EntryList>();
+    own->bind(std::move(store), column);
+    setEntries(own);
+    m_own = std::move(own);
+}
+
+bool EntryListModel::appendToList(const QByteArray& text)
+{
+    if (!m_own || m_rows >= m_rowLimit)
+        return false;
+    m_own->append(text);
+    appended(1);
+    return true;
 }
 
 void EntryListModel::appended(int count)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListEntries.h"
+#include "EntryList.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -25,6 +25,12 @@ public:
     const std::shared_ptr<const ListEntries>& entries() const { return m_entries; }
     // Publishes, in one insertion, up to count rows that the entries have gained at their end.
     void appended(int count);
+
+    // The model's own list, which a control empties, binds to a listing and appends to.
+    void clearList();
+    void bindList(std::shared_ptr<const ListingStore> store, ListingColumn column);
+    // False, and nothing added, at the row limit or while showing entries set by setEntries.
+    bool appendToList(const QByteArray& text);
 
     int rowLimit() const { return m_rowLimit; }
     // The bytes of a shown row; empty for a row that is not shown.
@@ -52,6 +58,7 @@ private:
     void rowsRecoloured(int first, int last);
 
     std::shared_ptr<const ListEntries> m_entries;
+    std::shared_ptr<EntryList> m_own; // the list clearList and bindList built; null otherwise
     int m_rowLimit;
     int m_rows = 0;
     QHash<int, CellColours> m_cellColours;

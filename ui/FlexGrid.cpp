@@ -77,31 +77,29 @@ void FlexGrid::changeEvent(QEvent* event)
         fitRowHeight();
 }
 
-void FlexGrid::showList(std::shared_ptr<const ListEntries> entries)
+void FlexGrid::listReset()
 {
-    // The reset drops the current cell without a LeaveCell, and the cell colours with the rows.
-    m_model->setEntries(std::move(entries));
+    // The model's reset drops the current cell without a LeaveCell, and the cell colours with
+    // the rows.
     m_rowSel = -1;
     m_clickRow = -1;
 }
 
 void FlexGrid::clear()
 {
-    m_own = std::make_shared<EntryList>();
-    showList(m_own);
+    m_model->clearList();
+    listReset();
 }
 
 void FlexGrid::bind(std::shared_ptr<const ListingStore> store, ListingColumn column)
 {
-    m_own = std::make_shared<EntryList>();
-    m_own->bind(std::move(store), column);
-    showList(m_own);
+    m_model->bindList(std::move(store), column);
+    listReset();
 }
 
 void FlexGrid::addItem(const QByteArray& text)
 {
-    m_own->append(text);
-    m_model->appended(1);
+    m_model->appendToList(text);
 }
 
 int FlexGrid::rows() const

@@ -87,13 +87,12 @@ protected:
 private:
     class CurrentRowWatch;
 
-    void showList(std::shared_ptr<const ListEntries> entries);
+    void listReset();
     void moveWithoutScrolling(int r);
     void showRowSel();
     void fitRowHeight();
 
     EntryListModel* m_model;
-    std::shared_ptr<EntryList> m_own;
     int m_rowSel = -1;
     int m_clickRow = -1; // the row a left press landed on, until its release
     int m_colWidthTwips = 0;

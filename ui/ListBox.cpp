@@ -16,39 +16,33 @@ ListBox::ListBox(QWidget* parent, int rowLimit)
     clear();
 }
 
-void ListBox::showList(std::shared_ptr<const ListEntries> entries)
+void ListBox::listReset()
 {
-    // The reset drops the selection without telling the view, so no Click follows.
-    m_model->setEntries(std::move(entries));
+    // The model's reset drops the selection without telling the view, so no Click follows.
     m_listIndex = -1;
 }
 
 void ListBox::clear()
 {
-    m_own = std::make_shared<EntryList>();
-    showList(m_own);
+    m_model->clearList();
+    listReset();
 }
 
 void ListBox::bind(std::shared_ptr<const ListingStore> store, ListingColumn column)
 {
-    m_own = std::make_shared<EntryList>();
-    m_own->bind(std::move(store), column);
-    showList(m_own);
+    m_model->bindList(std::move(store), column);
+    listReset();
 }
 
 void ListBox::showEntries(std::shared_ptr<const ListEntries> entries)
 {
-    m_own.reset();
-    showList(std::move(entries));
+    m_model->setEntries(std::move(entries));
+    listReset();
 }
 
 bool ListBox::addItem(const QByteArray& text)
 {
-    if (!m_own || listCount() >= m_model->rowLimit())
-        return false;
-    m_own->append(text);
-    m_model->appended(1);
-    return true;
+    return m_model->appendToList(text);
 }
 
 int ListBox::listCount() const

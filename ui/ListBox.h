@@ -64,9 +64,8 @@ protected:
                           const QItemSelection& deselected) override;
 
 private:
-    void showList(std::shared_ptr<const ListEntries> entries);
+    void listReset();
 
     EntryListModel* m_model;
-    std::shared_ptr<EntryList> m_own; // what clear, bind and addItem build; null for showEntries
     int m_listIndex = -1;
 };

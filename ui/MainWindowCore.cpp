@@ -1,17 +1,17 @@
 #include "MainWindowCore.h"
 
+#include "Clock.h"
 #include "Dialogs.h"
 #include "DriveBox.h"
 #include "DriveInfo.h"
 #include "ElapsedTime.h"
+#include "EntryList.h"
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
-#include "ResultLine.h"
 #include "PathBox.h"
+#include "ResultLine.h"
 #include "Volumes.h"
-#include "Clock.h"
-#include "EntryList.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -76,7 +76,8 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
-    connect(Label9Com, &QPushButton::clicked, this, [this] { Frame1->setVisible(!Frame1->isVisible()); });
+    connect(Label9Com, &QPushButton::clicked, this,
+            [this] { Frame1->setVisible(!Frame1->isVisible()); });
     connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
         m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
     });
@@ -110,7 +111,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
 
     auto* modeFrame = named(new QFrame(this), texts.modeFrame);
     Option1 = named(new QRadioButton(QStringLiteral("Open"), modeFrame), QStringLiteral("Option1"));
-    Option2 = named(new QRadioButton(QStringLiteral("Locate"), modeFrame), QStringLiteral("Option2"));
+    Option2 =
+        named(new QRadioButton(QStringLiteral("Locate"), modeFrame), QStringLiteral("Option2"));
     Option2->setChecked(true);
     modeFrame->setGeometry(8, 380, 170, 24);
     Option1->setGeometry(4, 2, 70, 20);
@@ -122,7 +124,9 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Frame4 = named(new QFrame(this), QStringLiteral("Frame4"));
 
     for (int i = 0; i < int(Label1.size()); ++i) {
-        QWidget* holder = i == 3 || i == 6 ? Frame2 : i == 4 || i == 2 ? Frame3 : static_cast<QWidget*>(this);
+        QWidget* holder = i == 3 || i == 6   ? Frame2
+                          : i == 4 || i == 2 ? Frame3
+                                             : static_cast<QWidget*>(this);
         Label1[std::size_t(i)] = whiteLabel(holder, QStringLiteral("Label1(%1)").arg(i));
     }
 
@@ -151,7 +155,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
                             QStringLiteral("CreateTextFiles"));
     Label9Com = named(new QPushButton(QStringLiteral("Show/ Hide Search Section"), Frame4),
                       QStringLiteral("Label9Com"));
-    Label8 = named(new QLabel(QStringLiteral("Show File Names only"), Frame4), QStringLiteral("Label8"));
+    Label8 =
+        named(new QLabel(QStringLiteral("Show File Names only"), Frame4), QStringLiteral("Label8"));
     Image6 = picture(Frame4, QStringLiteral("Image6"), QStringLiteral("⟲"));
     Image2 = picture(Frame4, QStringLiteral("Image2"), QStringLiteral("i"));
     Image2->setAccessibleName(QStringLiteral("Product information"));
@@ -160,9 +165,10 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label11->setFrameShape(QFrame::Panel);
     Label11->setFrameShadow(QFrame::Sunken);
     m_walkProgress = named(new QLabel(Frame4), QStringLiteral("walkProgress"));
-    const QString captions[] = {QStringLiteral(" Selected Folder's Path: "),
-                                QStringLiteral("Saves in %1/").arg(m_reports.outputFolder().displayPath()),
-                                QStringLiteral(" Selected File's Path: "), QStringLiteral("  DRIVE ")};
+    const QString captions[] = {
+        QStringLiteral(" Selected Folder's Path: "),
+        QStringLiteral("Saves in %1/").arg(m_reports.outputFolder().displayPath()),
+        QStringLiteral(" Selected File's Path: "), QStringLiteral("  DRIVE ")};
     for (int i = 0; i < 4; ++i)
         Label4[std::size_t(i)] =
             named(new QLabel(captions[i], Frame4), QStringLiteral("Label4(%1)").arg(i));
@@ -170,9 +176,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Text1->setAccessibleName(captions[0].trimmed());
     Text2 = named(new PathBox(Frame4), QStringLiteral("Text2"));
     Text2->setAccessibleName(captions[2].trimmed());
-    QPalette info = Text2->palette();
-    info.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
-    Text2->setPalette(info);
+    useInfoBackground(Text2);
 
     List_Folders->setGeometry(4, 4, 160, 26);
     CreateTextFiles->setGeometry(168, 4, 130, 26);
@@ -190,7 +194,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label4[3]->setGeometry(310, 100, 380, 14);
 
     // The search section, hidden until the user asks for it.
-    Frame1 = named(new QGroupBox(QStringLiteral("Search Section:"), this), QStringLiteral("Frame1"));
+    Frame1 =
+        named(new QGroupBox(QStringLiteral("Search Section:"), this), QStringLiteral("Frame1"));
     Frame1->setGeometry(8, 120, 354, 255);
     Label1[8]->setParent(Frame1);
     Label1[8]->setText(QStringLiteral("Search for Folders or Files within the Parent Folder"));
@@ -216,9 +221,15 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     SearchFiles->setGeometry(181, 220, 165, 26);
     Frame1->hide();
 
-    m_disabledWhileListing = {Drive1,    Dir1,     List_Folders, CreateTextFiles,
-                              Label9Com, Frame1,   Frame2,       Frame3,
-                              Text1,     Text2,    Image6};
+    m_disabledWhileListing = {Drive1, Dir1,   List_Folders, CreateTextFiles, Label9Com, Frame1,
+                              Frame2, Frame3, Text1,        Text2,           Image6};
+}
+
+void MainWindowCore::useInfoBackground(QWidget* control) const
+{
+    QPalette colours = control->palette();
+    colours.setColor(QPalette::Base, infoColour());
+    control->setPalette(colours);
 }
 
 QString MainWindowCore::selectedText(int position) const
@@ -356,7 +367,8 @@ void MainWindowCore::walkFinished()
     TickMarks[1] = m_services.clock.tickCount();
     Label11->setPalette(palette());
     Label11->setText(QStringLiteral("Elapsed time: ") +
-                     secondsText(ticksBetween(TickMarks[0], TickMarks[1])) + QStringLiteral(" sec"));
+                     secondsText(ticksBetween(TickMarks[0], TickMarks[1])) +
+                     QStringLiteral(" sec"));
     m_walkProgress->hide();
     unsetCursor();
     List_Folders->setEnabled(false);
@@ -395,9 +407,11 @@ ListingSnapshot MainWindowCore::snapshot() const
 {
     static const EntryList kNone;
     const auto lists = listingLists();
-    auto orNone = [](const ListEntries* list) -> const ListEntries& { return list ? *list : kNone; };
-    return {Label4[3]->text(), m_parentFolder, orNone(lists[0]), orNone(lists[1]),
-            orNone(lists[2]), orNone(lists[3])};
+    auto orNone = [](const ListEntries* list) -> const ListEntries& {
+        return list ? *list : kNone;
+    };
+    return {Label4[3]->text(), m_parentFolder,   orNone(lists[0]),
+            orNone(lists[1]),  orNone(lists[2]), orNone(lists[3])};
 }
 
 void MainWindowCore::CreateTextFiles_Click()
@@ -432,7 +446,8 @@ void MainWindowCore::searchNames(SearchKind kind)
     static const EntryList kNone;
     const auto* searched =
         dynamic_cast<const EntryList*>(listingLists()[kind == SearchKind::Folders ? 1 : 3]);
-    auto results = std::make_shared<SearchResults>(SearchResults::search(searched ? *searched : kNone, text));
+    auto results =
+        std::make_shared<SearchResults>(SearchResults::search(searched ? *searched : kNone, text));
     List5->showEntries(results);
     Label1[7]->setText(searchCountCaption(kind, results->count()));
     searchDone(kind);

@@ -94,16 +94,16 @@ public:
     QLabel* walkProgress() const { return m_walkProgress; }
 
 signals:
-    void programEnd();       // the user closed the window or ended a running listing
-    void listingFinished();  // a listing's last step is done
+    void programEnd();      // the user closed the window or ended a running listing
+    void listingFinished(); // a listing's last step is done
 
 protected:
     struct EditionTexts {
         QString caption;
-        QString label10;     // the hint, which begins with a blank in the grid edition
-        QString modeFrame;   // name of the frame holding Option1 and Option2
+        QString label10;   // the hint, which begins with a blank in the grid edition
+        QString modeFrame; // name of the frame holding Option1 and Option2
         QString searchSample;
-        int resultLimit;     // lines the search-result list can show
+        int resultLimit; // lines the search-result list can show
     };
     MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent = nullptr);
 
@@ -135,6 +135,19 @@ protected:
     MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
     QString selectedText(int position) const;
+    // A listing list of the edition, named as the handlers know it.
+    template <class Control>
+    static Control* listingControl(QWidget* holder, const QString& name,
+                                   const QString& accessibleName)
+    {
+        auto* control = new Control(holder);
+        control->setObjectName(name);
+        control->setAccessibleName(accessibleName);
+        return control;
+    }
+    // The info colour (the system's tooltip background) of the file-path controls.
+    QColor infoColour() const { return palette().color(QPalette::ToolTipBase); }
+    void useInfoBackground(QWidget* control) const;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

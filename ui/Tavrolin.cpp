@@ -1,8 +1,8 @@
 #include "Tavrolin.h"
 
 #include "DriveBox.h"
-#include "FolderBox.h"
 #include "EntryListModel.h"
+#include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
@@ -19,20 +19,15 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
                      parent)
 {
     setFixedSize(703, 569);
-    auto makeList = [this](QWidget* holder, const QString& name, const QString& accessibleName) {
-        auto* list = new ListBox(holder);
-        list->setObjectName(name);
-        list->setAccessibleName(accessibleName);
-        return list;
-    };
-    List2 = makeList(this, QStringLiteral("List2"), QStringLiteral("Folders with their size"));
+    List2 = listingControl<ListBox>(this, QStringLiteral("List2"),
+                                    QStringLiteral("Folders with their size"));
     // The folder paths are kept for the other handlers, out of the visible part of the window.
-    List1 = makeList(this, QStringLiteral("List1"), QStringLiteral("Folders with their path"));
-    List3 = makeList(Frame2, QStringLiteral("List3"), QStringLiteral("Files with their path"));
-    List4 = makeList(Frame3, QStringLiteral("List4"), QStringLiteral("File names"));
-    QPalette info = List3->palette();
-    info.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
-    List3->setPalette(info);
+    List1 = listingControl<ListBox>(this, QStringLiteral("List1"),
+                                    QStringLiteral("Folders with their path"));
+    List3 = listingControl<ListBox>(Frame2, QStringLiteral("List3"),
+                                    QStringLiteral("Files with their path"));
+    List4 = listingControl<ListBox>(Frame3, QStringLiteral("List4"), QStringLiteral("File names"));
+    useInfoBackground(List3);
 
     Drive1->setGeometry(8, 8, 170, 24);
     Dir1->setGeometry(8, 36, 170, 300);

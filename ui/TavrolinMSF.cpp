@@ -1,18 +1,18 @@
 #include "TavrolinMSF.h"
 
+#include "DriveBox.h"
 #include "EntryListModel.h"
 #include "FlexGrid.h"
-#include "PathBox.h"
-#include "DriveBox.h"
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
+#include "PathBox.h"
 
 #include <QLabel>
 
-#include <limits>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     : MainWindowCore(services,
@@ -23,18 +23,16 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
                      parent)
 {
     setFixedSize(699, 561);
-    auto makeGrid = [this](QWidget* holder, const QString& name, const QString& accessibleName) {
-        auto* grid = new FlexGrid(holder);
-        grid->setObjectName(name);
-        grid->setAccessibleName(accessibleName);
-        return grid;
-    };
-    MSFlexGrid2 = makeGrid(this, QStringLiteral("MSFlexGrid2"), QStringLiteral("Folders with their size"));
+    MSFlexGrid2 = listingControl<FlexGrid>(this, QStringLiteral("MSFlexGrid2"),
+                                           QStringLiteral("Folders with their size"));
     // A tiny grid behind the folder-size grid holds the folder paths for the other handlers.
-    MSFlexGrid1 = makeGrid(this, QStringLiteral("MSFlexGrid1"), QStringLiteral("Folders with their path"));
-    MSFlexGrid3 = makeGrid(Frame2, QStringLiteral("MSFlexGrid3"), QStringLiteral("Files with their path"));
-    MSFlexGrid4 = makeGrid(Frame3, QStringLiteral("MSFlexGrid4"), QStringLiteral("File names"));
-    const QColor info = palette().color(QPalette::ToolTipBase);
+    MSFlexGrid1 = listingControl<FlexGrid>(this, QStringLiteral("MSFlexGrid1"),
+                                           QStringLiteral("Folders with their path"));
+    MSFlexGrid3 = listingControl<FlexGrid>(Frame2, QStringLiteral("MSFlexGrid3"),
+                                           QStringLiteral("Files with their path"));
+    MSFlexGrid4 = listingControl<FlexGrid>(Frame3, QStringLiteral("MSFlexGrid4"),
+                                           QStringLiteral("File names"));
+    const QColor info = infoColour();
     MSFlexGrid2->setNormalColours(Qt::white, Qt::black);
     MSFlexGrid2->setAreaBelowRows(Qt::white);
     MSFlexGrid3->setNormalColours(Qt::white, Qt::black);
@@ -87,8 +85,8 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     Frame5->hide();
 
     m_mediaPanel = new MediaPlayerPanel({QStringLiteral("Frame7"), QStringLiteral("Label13"),
-                                          QStringLiteral("Click to Close"), QStringLiteral("Close")},
-                                         Frame2);
+                                         QStringLiteral("Click to Close"), QStringLiteral("Close")},
+                                        Frame2);
     m_mediaPanel->setGeometry(2, 60, 318, 300);
     m_mediaPanel->hide();
 
@@ -153,9 +151,9 @@ void TavrolinMSF::showListing(const WalkResult& result)
 
     // Moving the current row by code runs no click handling, so the path boxes stay empty.
     const std::pair<FlexGrid*, QLabel*> firstRows[] = {{MSFlexGrid1, Label1[1]},
-                                                      {MSFlexGrid2, Label1[5]},
-                                                      {MSFlexGrid3, Label1[6]},
-                                                      {MSFlexGrid4, Label1[2]}};
+                                                       {MSFlexGrid2, Label1[5]},
+                                                       {MSFlexGrid3, Label1[6]},
+                                                       {MSFlexGrid4, Label1[2]}};
     for (const auto& [grid, label] : firstRows) {
         grid->setRow(0);
         label->setText(selectedText(0));
@@ -168,7 +166,8 @@ void TavrolinMSF::showListing(const WalkResult& result)
         Label1[5]->setText(QString());
     } else {
         CreateTextFiles->setEnabled(true);
-        Label1[0]->setText(QStringLiteral("Total Folders: ") + QString::number(MSFlexGrid1->rows()));
+        Label1[0]->setText(QStringLiteral("Total Folders: ") +
+                           QString::number(MSFlexGrid1->rows()));
         FolderCount = 0;
     }
     FillFileNameList();

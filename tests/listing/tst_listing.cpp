@@ -244,9 +244,8 @@ void TestListing::exampleTreeOrder()
     tree.file("A/A1/x1", 1536);
     tree.file("B/b1", 2560);
 
-    const WalkResult result = sbBrowseAll(tree.root(), {withLimit ? std::optional(kFileLimit)
-                                                                  : std::nullopt,
-                                                        nullptr, {}});
+    const WalkResult result = sbBrowseAll(
+        tree.root(), {withLimit ? std::optional(kFileLimit) : std::nullopt, nullptr, {}});
     const Lists parentFiles = enumerated(tree.root(), false);
     auto at = [&](const char* relative) { return tree.path(relative); };
     Lists files, folders, sizes;
@@ -255,13 +254,17 @@ void TestListing::exampleTreeOrder()
         files << at("A/a1") << at("A/A1/x1") << at(parentFiles[0]) << at(parentFiles[1])
               << at("B/b1");
         folders << at("A/A1") << at("A") << at("B");
-        sizes << "A1 (2kB)" << "A (2kB)" << "B (2kB)";
+        sizes << "A1 (2kB)"
+              << "A (2kB)"
+              << "B (2kB)";
     } else {
         // B comes first and has no sub-folders.
         files << at("B/b1") << at(parentFiles[0]) << at(parentFiles[1]) << at("A/a1")
               << at("A/A1/x1");
         folders << at("B") << at("A/A1") << at("A");
-        sizes << "B (2kB)" << "A1 (2kB)" << "A (2kB)";
+        sizes << "B (2kB)"
+              << "A1 (2kB)"
+              << "A (2kB)";
     }
     QCOMPARE(column(result, ListingColumn::FilePaths), files);
     QCOMPARE(column(result, ListingColumn::FolderPaths), folders);
@@ -382,8 +385,8 @@ void TestListing::symlinksAreFilesNeverFollowed()
 void TestListing::oddNamesKeepTheirBytes()
 {
     TestTree tree;
-    const QByteArray names[] = {"caf\xe9", "bad-\xff\xfe", "new\nline", "back\\slash", " blank ",
-                                ".hidden", "日本語"};
+    const QByteArray names[] = {"caf\xe9", "bad-\xff\xfe", "new\nline", "back\\slash",
+                                " blank ", ".hidden",      "日本語"};
     for (const QByteArray& name : names)
         tree.file("odd \xff folder/" + name, 1);
     const WalkResult result = sbBrowseAll(tree.root());

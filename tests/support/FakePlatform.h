@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Clock.h"
-#include "Rights.h"
 #include "RecordingShell.h"
+#include "Rights.h"
 #include "ScriptedDialogs.h"
 #include "Services.h"
 #include "Volumes.h"

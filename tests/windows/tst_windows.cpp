@@ -13,13 +13,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -153,11 +153,12 @@ void TestWindows::chooserForUser()
     QCOMPARE(options.isVisible(), shown);
     QCOMPARE(platform.dialogs.messages.size(), 1);
     const MessageRequest& question = platform.dialogs.messages[0];
-    QCOMPARE(question.text,
-             QStringLiteral("Administrator privileges are required to run this application.\r\n"
-                            "Restart this application as Administrator. Users with administrator\r\n"
-                            "rights have access to all system files.\r\n\r\n"
-                            "Would you still like to open the program as a 'User'?"));
+    QCOMPARE(
+        question.text,
+        QStringLiteral("Administrator privileges are required to run this application.\r\n"
+                       "Restart this application as Administrator. Users with administrator\r\n"
+                       "rights have access to all system files.\r\n\r\n"
+                       "Would you still like to open the program as a 'User'?"));
     QCOMPARE(question.title, QStringLiteral("Tavrolin 4.50"));
     QCOMPARE(question.icon, MessageIcon::Question);
     QCOMPARE(question.buttons, MessageButtons::YesNo);
@@ -178,7 +179,8 @@ void TestWindows::chooserGoAndReturn()
 
     options.OptionSelect->click();
     QCOMPARE(platform.dialogs.messages.size(), 1);
-    QCOMPARE(platform.dialogs.messages[0].text, QStringLiteral("You have not selected any option."));
+    QCOMPARE(platform.dialogs.messages[0].text,
+             QStringLiteral("You have not selected any option."));
     QCOMPARE(platform.dialogs.messages[0].icon, MessageIcon::Exclamation);
     QCOMPARE(platform.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
     QVERIFY(!options.listEdition() && !options.gridEdition());
@@ -302,26 +304,26 @@ void TestWindows::labelsAfterListing_data()
         << QStringList{"", "", one, "Total Files with path: 3", "Total Files: 3", "", "3"} << false;
     QTest::newRow("grid: files, no sub-folders")
         << Edition::Grid << 0 << 3
-        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 3", "Total Files: 3",
-                       "", one}
+        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 3",
+                       "Total Files: 3",   "", one}
         << false;
     QTest::newRow("list: empty parent")
         << Edition::List << 0 << 0
         << QStringList{"", "", one, "Total Files with path: 0", "Total Files: 0", "", "0"} << false;
     QTest::newRow("grid: empty parent")
         << Edition::Grid << 0 << 0
-        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 0", "Total Files: 0",
-                       "", one}
+        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 0",
+                       "Total Files: 0",   "", one}
         << false;
     QTest::newRow("list: 5 folders, 12 files")
         << Edition::List << 5 << 12
         << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
-                       "Total Files: 12", one, one}
+                       "Total Files: 12",  one, one}
         << true;
     QTest::newRow("grid: 5 folders, 12 files")
         << Edition::Grid << 5 << 12
         << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
-                       "Total Files: 12", one, one}
+                       "Total Files: 12",  one, one}
         << false;
 }
 
@@ -514,12 +516,13 @@ void TestWindows::modeMessages()
     fixture.window->Option1->click();
     fixture.window->Option2->click();
     const QStringList texts = fixture.platform.dialogs.texts();
-    QCOMPARE(texts, QStringList({QStringLiteral("By choosing this option, you can directly open any "
-                                                "FILE/ FOLDER from\r\nthe generated FILE/ FOLDER "
-                                                "lists item."),
-                                 QStringLiteral("By choosing this option, you can locate any FILE/ "
-                                                "FOLDER by double\r\nclicking the generated FILE/ "
-                                                "FOLDER lists item.")}));
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("By choosing this option, you can directly open any "
+                                         "FILE/ FOLDER from\r\nthe generated FILE/ FOLDER "
+                                         "lists item."),
+                          QStringLiteral("By choosing this option, you can locate any FILE/ "
+                                         "FOLDER by double\r\nclicking the generated FILE/ "
+                                         "FOLDER lists item.")}));
     QCOMPARE(fixture.platform.dialogs.messages[0].icon, MessageIcon::Information);
 }
 
@@ -557,11 +560,14 @@ void TestWindows::driveLine_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("fixed, named") << int(DriveType::Fixed) << "System" << true
                                   << " /MNT/DATA [SYSTEM]: HD DRIVE ";
-    QTest::newRow("fixed, no name") << int(DriveType::Fixed) << "" << true << " /MNT/DATA: HD DRIVE ";
+    QTest::newRow("fixed, no name")
+        << int(DriveType::Fixed) << "" << true << " /MNT/DATA: HD DRIVE ";
     QTest::newRow("removable, name in small letters")
         << int(DriveType::Removable) << "stick" << true << " CD/ DVD Volume: STICK ";
-    QTest::newRow("network, no name") << int(DriveType::Network) << "" << true << " /MNT/DATA: HD DRIVE ";
-    QTest::newRow("not readable") << int(DriveType::CdDvd) << "" << false << " CD/ DVD Volume: EMPTY ";
+    QTest::newRow("network, no name")
+        << int(DriveType::Network) << "" << true << " /MNT/DATA: HD DRIVE ";
+    QTest::newRow("not readable") << int(DriveType::CdDvd) << "" << false
+                                  << " CD/ DVD Volume: EMPTY ";
 }
 
 void TestWindows::driveLine()
