@@ -1,5 +1,7 @@
 #include "ReportCommands.h"
 
+#include "ElapsedTime.h"
+
 #include "Clock.h"
 #include "Dialogs.h"
 #include "ListEntries.h"
@@ -30,19 +32,6 @@ static bool exists(const QByteArray& path)
 static QString capitals(const QByteArray& text)
 {
     return QLocale().toUpper(displayText(text));
-}
-
-// Elapsed milliseconds as seconds with as many decimals as they need: 0.047, 1.5, 2.
-static QString secondsText(quint32 milliseconds)
-{
-    QString text = QString::number(milliseconds / 1000);
-    if (const quint32 rest = milliseconds % 1000) {
-        QString decimals = QString::number(rest).rightJustified(3, u'0');
-        while (decimals.endsWith(u'0'))
-            decimals.chop(1);
-        text += QLocale().decimalPoint() + decimals;
-    }
-    return text;
 }
 
 static QString countLine(const char* start, qsizetype count)

@@ -1,14 +1,14 @@
 #include "TestTree.h"
 
+#include "FileAccessOverride.h"
+
 #include <QFile>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -59,12 +59,7 @@ void TestTree::symlink(const QByteArray& relative, const QByteArray& target)
 void runWithoutFileAccessOverride(const std::function<void()>& work)
 {
     std::thread thread([&work] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-            ::syscall(SYS_capset, &header, data);
-        }
+        const WithoutFileAccessOverride noOverride;
         work();
     });
     thread.join();
