@@ -111,6 +111,7 @@ void Options::Option1_Click(int index)
 void Options::showEdition(MainWindowCore* window)
 {
     connect(window, &MainWindowCore::programEnd, this, &Options::programEnd);
+    connect(window, &MainWindowCore::chooserRequested, this, &QWidget::show);
     window->Form_Load();
 }
 

@@ -91,6 +91,7 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     List5->viewport()->setMouseTracking(true);
     List5->viewport()->installEventFilter(this);
     Label11->installEventFilter(this);
+    Image6->installEventFilter(this);
     for (QLabel* label : Label4)
         label->installEventFilter(this);
 }
@@ -389,6 +390,8 @@ bool MainWindowCore::eventFilter(QObject* watched, QEvent* event)
         Label11_DblClick();
     if (watched == List5->viewport() && event->type() == QEvent::MouseMove)
         List5_MouseMove();
+    if (watched == Image6 && event->type() == QEvent::MouseButtonRelease)
+        Image6_Click();
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < int(Label4.size()); ++i)
             if (watched == Label4[std::size_t(i)])
@@ -466,7 +469,7 @@ void MainWindowCore::List5_Click()
 
 void MainWindowCore::List5_DblClick()
 {
-    closeMediaPlayer();
+    m_mediaPanel->closePlayer();
     const QByteArray path = resultPath(bFolderSearch);
     if (path.isEmpty())
         return;
@@ -488,8 +491,15 @@ void MainWindowCore::Option2_Click()
     showModeMessage(m_services.dialogs, OpenMode::Locate);
 }
 
-void MainWindowCore::closeMediaPlayer()
+void MainWindowCore::Image6_Click()
 {
-    m_mediaPanel->closePlayer();
-    m_mediaPanel->hide();
+    hide();
+    emit chooserRequested();
+}
+
+void MainWindowCore::pathOfFilez(const QByteArray& filename)
+{
+    const ItemAction action = fileAction(mode(), filename);
+    actOnItem(action, action == ItemAction::Reveal ? filename : Text2->path(), m_services.shell,
+              *m_mediaPanel);
 }

@@ -48,6 +48,11 @@ public:
     void List5_MouseMove();
     void Option1_Click();
     void Option2_Click();
+    void Image6_Click();
+    // Acts on a file by the window's mode: reveals `filename`, or plays or opens Text2's file.
+    void pathOfFilez(const QByteArray& filename);
+    // Passes the selected file to pathOfFilez.
+    virtual void OpenSelectedFile() = 0;
 
     // Window-level variables.
     std::int32_t FolderCount = 0;
@@ -94,8 +99,9 @@ public:
     QLabel* walkProgress() const { return m_walkProgress; }
 
 signals:
-    void programEnd();      // the user closed the window or ended a running listing
-    void listingFinished(); // a listing's last step is done
+    void programEnd();       // the user closed the window or ended a running listing
+    void listingFinished();  // a listing's last step is done
+    void chooserRequested(); // the window hid itself to hand back to the edition chooser
 
 protected:
     struct EditionTexts {
@@ -129,9 +135,6 @@ protected:
     virtual QByteArray resultPath(bool folders) const = 0;
     // Runs after a search has filled List5.
     virtual void searchDone(SearchKind /*kind*/) {}
-    // Closes the player and hides its panel; a file double-click does this before it acts.
-    void closeMediaPlayer();
-
     MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
     QString selectedText(int position) const;

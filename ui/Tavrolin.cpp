@@ -7,6 +7,7 @@
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
 #include "PathText.h"
+#include "Shell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,11 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     connect(List2, &ListBox::Click, this, &Tavrolin::List2_Click);
     connect(List3, &ListBox::Click, this, &Tavrolin::List3_Click);
     connect(List4, &ListBox::Click, this, &Tavrolin::List4_Click);
+    connect(List2, &ListBox::DblClick, this, &Tavrolin::List2_DblClick);
+    connect(List3, &ListBox::DblClick, this, &Tavrolin::List3_DblClick);
+    connect(List4, &ListBox::DblClick, this, &Tavrolin::List4_DblClick);
+    Image6->setToolTip(QStringLiteral("Go to Option Selection Screen"));
+    Image6->setAccessibleName(Image6->toolTip());
 }
 
 void Tavrolin::emptyListingLists()
@@ -98,6 +104,25 @@ void Tavrolin::List4_Click()
     Label1[2]->setText(selectedText(p));
     List3->setListIndex(p);
     List4->setToolTip(List3->entryText(p));
+}
+
+void Tavrolin::List2_DblClick()
+{
+    if (mode() == OpenMode::Locate)
+        m_services.shell.revealItem(List1->entry(List2->listIndex()));
+    else
+        m_services.shell.openItem(Text1->path());
+}
+
+void Tavrolin::fileDoubleClicked()
+{
+    m_mediaPanel->closePlayer();
+    OpenSelectedFile();
+}
+
+void Tavrolin::OpenSelectedFile()
+{
+    pathOfFilez(List3->entry(List3->listIndex()));
 }
 
 void Tavrolin::FillFileNameList()

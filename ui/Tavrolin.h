@@ -14,6 +14,10 @@ public:
     void List2_Click();
     void List3_Click();
     void List4_Click();
+    void List2_DblClick();
+    void List3_DblClick() { fileDoubleClicked(); }
+    void List4_DblClick() { fileDoubleClicked(); }
+    void OpenSelectedFile() override;
     void FillFileNameList();
     void SaveList2Contents_Click();
     void SaveList3Contents_Click();
@@ -35,5 +39,7 @@ protected:
     QByteArray resultPath(bool folders) const override;
 
 private:
+    void fileDoubleClicked();
+
     std::shared_ptr<const ListingStore> m_store;
 };

@@ -7,6 +7,7 @@
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
+#include "Shell.h"
 
 #include <QLabel>
 
@@ -90,6 +91,18 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     m_mediaPanel->setGeometry(2, 60, 318, 300);
     m_mediaPanel->hide();
 
+    connect(MSFlexGrid1, &FlexGrid::Click, this, &TavrolinMSF::MSFlexGrid1_Click);
+    connect(MSFlexGrid2, &FlexGrid::Click, this, &TavrolinMSF::MSFlexGrid2_Click);
+    connect(MSFlexGrid3, &FlexGrid::Click, this, &TavrolinMSF::MSFlexGrid3_Click);
+    connect(MSFlexGrid4, &FlexGrid::Click, this, &TavrolinMSF::MSFlexGrid4_Click);
+    connect(MSFlexGrid2, &FlexGrid::LeaveCell, this, &TavrolinMSF::MSFlexGrid2_LeaveCell);
+    connect(MSFlexGrid3, &FlexGrid::LeaveCell, this, &TavrolinMSF::MSFlexGrid3_LeaveCell);
+    connect(MSFlexGrid4, &FlexGrid::LeaveCell, this, &TavrolinMSF::MSFlexGrid4_LeaveCell);
+    connect(MSFlexGrid2, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid2_DblClick);
+    connect(MSFlexGrid3, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid3_DblClick);
+    connect(MSFlexGrid4, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid4_DblClick);
+    Image6->setAccessibleName(QStringLiteral("Go to Option Selection Screen"));
+
     Drive1->setGeometry(8, 8, 170, 24);
     Dir1->setGeometry(8, 36, 170, 230);
     Label3->setGeometry(8, 396, 170, 16);
@@ -125,6 +138,89 @@ void TavrolinMSF::beginListing()
     MSFlexGrid2->setColWidth(10000);
     MSFlexGrid3->setColWidth(20000);
     MSFlexGrid4->setColWidth(10000);
+}
+
+void TavrolinMSF::MSFlexGrid1_Click()
+{
+    MSFlexGrid1->setToolTip(QString::fromUtf8(MSFlexGrid1->text()));
+    Label1[1]->setText(selectedText(MSFlexGrid1->row()));
+    Text1->setPath(MSFlexGrid1->text());
+}
+
+void TavrolinMSF::followInPartner(FlexGrid* clicked, FlexGrid* partner, QLabel* selectionLabel)
+{
+    const int r = clicked->row();
+    if (partner->setRow(r))
+        selectionLabel->setText(selectedText(r));
+}
+
+void TavrolinMSF::MSFlexGrid2_Click()
+{
+    MSFlexGrid2->setCellColours(QColor(0, 128, 0), Qt::white);
+    const int r = MSFlexGrid2->row();
+    const bool partnerHasRow = MSFlexGrid1->setRow(r);
+    MSFlexGrid2->setRowSel(r);
+    if (partnerHasRow)
+        Label1[5]->setText(selectedText(r));
+    MSFlexGrid2->setToolTip(QString::fromUtf8(MSFlexGrid1->text()));
+    Text1->setPath(MSFlexGrid1->text());
+}
+
+void TavrolinMSF::MSFlexGrid3_Click()
+{
+    MSFlexGrid3->setCellColours(palette().color(QPalette::Highlight), Qt::white);
+    MSFlexGrid3->setToolTip(QString::fromUtf8(MSFlexGrid3->text()));
+    followInPartner(MSFlexGrid3, MSFlexGrid4, Label1[6]);
+    Text2->setPath(MSFlexGrid3->text());
+}
+
+void TavrolinMSF::MSFlexGrid4_Click()
+{
+    MSFlexGrid4->setCellColours(palette().color(QPalette::Highlight), Qt::white);
+    followInPartner(MSFlexGrid4, MSFlexGrid3, Label1[2]);
+    MSFlexGrid4->setToolTip(QString::fromUtf8(MSFlexGrid3->text()));
+    Text2->setPath(MSFlexGrid3->text());
+}
+
+void TavrolinMSF::MSFlexGrid2_LeaveCell()
+{
+    MSFlexGrid2->setCellColours(Qt::white, Qt::black);
+}
+
+void TavrolinMSF::MSFlexGrid3_LeaveCell()
+{
+    MSFlexGrid3->setCellColours(infoColour(), Qt::black);
+}
+
+void TavrolinMSF::MSFlexGrid4_LeaveCell()
+{
+    MSFlexGrid4->setCellColours(Qt::white, Qt::black);
+}
+
+void TavrolinMSF::MSFlexGrid2_DblClick()
+{
+    if (mode() == OpenMode::Locate)
+        m_services.shell.revealItem(Text1->path());
+    else
+        m_services.shell.openItem(MSFlexGrid1->text());
+    MSFlexGrid1->setRow(MSFlexGrid2->row());
+}
+
+void TavrolinMSF::MSFlexGrid3_DblClick()
+{
+    m_mediaPanel->closePlayer();
+    pathOfFilez(MSFlexGrid3->text());
+}
+
+void TavrolinMSF::MSFlexGrid4_DblClick()
+{
+    m_mediaPanel->closePlayer();
+    OpenSelectedFile();
+}
+
+void TavrolinMSF::OpenSelectedFile()
+{
+    pathOfFilez(Text2->path());
 }
 
 void TavrolinMSF::FillFolderSizeList()

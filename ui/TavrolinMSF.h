@@ -11,6 +11,17 @@ class TavrolinMSF : public MainWindowCore {
 public:
     explicit TavrolinMSF(Services services, QWidget* parent = nullptr);
 
+    void MSFlexGrid1_Click();
+    void MSFlexGrid2_Click();
+    void MSFlexGrid3_Click();
+    void MSFlexGrid4_Click();
+    void MSFlexGrid2_LeaveCell();
+    void MSFlexGrid3_LeaveCell();
+    void MSFlexGrid4_LeaveCell();
+    void MSFlexGrid2_DblClick();
+    void MSFlexGrid3_DblClick();
+    void MSFlexGrid4_DblClick();
+    void OpenSelectedFile() override;
     void FillFolderSizeList();
     void FillFileNameList();
     void SaveMSFlexGrid2Contents_Click();
@@ -40,5 +51,8 @@ protected:
     void searchDone(SearchKind kind) override;
 
 private:
+    // Moves `partner` to the clicked row; the selection label keeps its text when it has none.
+    void followInPartner(FlexGrid* clicked, FlexGrid* partner, QLabel* selectionLabel);
+
     std::shared_ptr<const ListingStore> m_store;
 };

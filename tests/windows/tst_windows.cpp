@@ -1,10 +1,12 @@
 #include "DriveBox.h"
 #include "DriveInfo.h"
 #include "ElapsedTime.h"
+#include "EntryListModel.h"
 #include "FakePlatform.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "ListBox.h"
+#include "MediaPlayerPanel.h"
 #include "Options.h"
 #include "PathBox.h"
 #include "Tavrolin.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -111,6 +114,12 @@ private slots:
     void searchAndResultClicks_data() { editions_data(); }
     void searchAndResultClicks();
     void modeMessages();
+    void resultTooltip();
+    void fileDoubleClicks_data();
+    void fileDoubleClicks();
+    void gridClicksAndColours();
+    void folderDoubleClicks_data() { editions_data(); }
+    void folderDoubleClicks();
 
     void elapsedTime_data();
     void elapsedTime();
@@ -197,15 +206,16 @@ void TestWindows::chooserGoAndReturn()
 
     // Back to the chooser: the window is hidden, not closed, and comes back as it was.
     list->Text2->setPath("kept");
-    list->hide();
-    options.show();
+    QTest::mouseClick(list->Image6, Qt::LeftButton);
+    QVERIFY(!list->isVisible());
+    QVERIFY(options.isVisible());
     QVERIFY(!options.Option1[0]->isChecked() && !options.Option1[1]->isChecked());
     options.Option1[1]->click();
     QVERIFY(options.gridEdition());
     QCOMPARE(options.gridEdition()->windowTitle(), QStringLiteral("TAVROLIN (Long Version)"));
     QVERIFY(!list->isVisible());
-    options.gridEdition()->hide();
-    options.show();
+    options.gridEdition()->Image6_Click();
+    QVERIFY(options.isVisible());
     options.Option1[0]->click();
     QCOMPARE(options.listEdition(), list);
     QCOMPARE(list->Text2->path(), QByteArray("kept"));
@@ -426,6 +436,14 @@ void TestWindows::listEditionStopsAtTheLimit()
     grid.list();
     QCOMPARE(grid.platform.dialogs.messages.size(), 0);
     QCOMPARE(grid.label(4), QStringLiteral("Total Files: 33000"));
+
+    // Its search-result list holds every hit, and the searched grid ends on its last row.
+    grid.window->srchFolder->setText(QStringLiteral("F"));
+    grid.window->SearchFiles->click();
+    QCOMPARE(grid.window->List5->listCount(), 33000);
+    QCOMPARE(grid.label(7), QStringLiteral(" Files Found: 33000 "));
+    auto* names = grid.window->findChild<FlexGrid*>(QStringLiteral("MSFlexGrid4"));
+    QCOMPARE(names->row(), 32999);
 }
 
 void TestWindows::labelDoubleClickEndsOnlyWhileListing()
@@ -524,6 +542,172 @@ void TestWindows::modeMessages()
                                          "FOLDER by double\r\nclicking the generated FILE/ "
                                          "FOLDER lists item.")}));
     QCOMPARE(fixture.platform.dialogs.messages[0].icon, MessageIcon::Information);
+}
+
+void TestWindows::resultTooltip()
+{
+    WindowFixture fixture(Edition::List);
+    fixture.tree.file("Folder with a long name/x", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.srchFolder->setText(QStringLiteral("long"));
+    window.SearchFolders->click();
+    auto pointerMoves = [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.List5->viewport(), &move);
+    };
+    pointerMoves();
+    QVERIFY(window.List5->toolTip().isEmpty());
+    window.List5->setListIndex(0);
+    pointerMoves();
+    QCOMPARE(window.List5->toolTip(), QStringLiteral("# 00001. Folder with a long name (0kB)"));
+}
+
+void TestWindows::fileDoubleClicks_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<bool>("openMode");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("shellRequest"); // -1: played in the window
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        QTest::addRow("%s: locate a media file", name)
+            << edition << false << QByteArray("d/song.mp3") << int(RecordingShell::Kind::Reveal);
+        QTest::addRow("%s: open a text file", name)
+            << edition << true << QByteArray("d/note.txt") << int(RecordingShell::Kind::Open);
+        QTest::addRow("%s: play a media file", name)
+            << edition << true << QByteArray("d/song.mp3") << -1;
+    }
+}
+
+// Selects a file by clicking it and double-clicks it, in the file-path list and in the
+// file-name list; a playing file is closed before either acts.
+void TestWindows::fileDoubleClicks()
+{
+    QFETCH(Edition, edition);
+    QFETCH(bool, openMode);
+    QFETCH(QByteArray, file);
+    QFETCH(int, shellRequest);
+    WindowFixture fixture(edition);
+    fixture.tree.file("d/song.mp3", 1);
+    fixture.tree.file("d/note.txt", 1);
+    fixture.tree.file("d/clip.wav", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.Option1->setChecked(openMode);
+    window.Option2->setChecked(!openMode);
+    const QByteArray path = fixture.tree.path(file);
+    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
+
+    for (int inNameList = 0; inNameList < 2; ++inNameList) {
+        fixture.platform.shell.requests.clear();
+        if (auto* list = dynamic_cast<Tavrolin*>(&window))
+            list->List3->setListIndex(-1); // so that the click below changes the selection
+        // Something plays already: it is closed first.
+        window.Text2->setPath(fixture.tree.path("d/clip.wav"));
+        static_cast<MediaPlayer*>(qobject_cast<MediaPlayerPanel*>(panel))
+            ->play(window.Text2->path());
+        QVERIFY(!panel->isHidden());
+        if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
+            int row = 0;
+            while (list->List3->entry(row) != path)
+                ++row;
+            (inNameList ? list->List4 : list->List3)->setListIndex(row);
+            QCOMPARE(list->Text2->path(), path);
+            inNameList ? list->List4_DblClick() : list->List3_DblClick();
+        } else {
+            auto& grid = static_cast<TavrolinMSF&>(window);
+            int row = 0;
+            while (grid.MSFlexGrid3->textAt(row) != path)
+                ++row;
+            FlexGrid* clicked = inNameList ? grid.MSFlexGrid4 : grid.MSFlexGrid3;
+            QVERIFY(clicked->setRow(row));
+            inNameList ? grid.MSFlexGrid4_Click() : grid.MSFlexGrid3_Click();
+            QCOMPARE(grid.Text2->path(), path);
+            inNameList ? grid.MSFlexGrid4_DblClick() : grid.MSFlexGrid3_DblClick();
+        }
+        if (shellRequest < 0) {
+            QVERIFY(fixture.platform.shell.requests.isEmpty());
+            QVERIFY(!panel->isHidden());
+        } else {
+            const QList<RecordingShell::Request> expected{
+                {RecordingShell::Kind(shellRequest), path, {}}};
+            QCOMPARE(fixture.platform.shell.requests, expected);
+            QVERIFY(panel->isHidden());
+        }
+    }
+}
+
+void TestWindows::gridClicksAndColours()
+{
+    WindowFixture fixture(Edition::Grid);
+    for (int i = 0; i < 12; ++i)
+        fixture.tree.file("d/f" + QByteArray::number(i), 1);
+    fixture.list();
+    auto& window = static_cast<TavrolinMSF&>(*fixture.window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto click = [](FlexGrid* grid, int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    EntryListModel& cells = *window.MSFlexGrid3->entryModel();
+
+    click(window.MSFlexGrid3, 3);
+    click(window.MSFlexGrid3, 8);
+    QCOMPARE(cells.background(3), window.palette().color(QPalette::ToolTipBase));
+    QCOMPARE(cells.background(8), window.palette().color(QPalette::Highlight));
+    QCOMPARE(cells.foreground(8), QColor(Qt::white));
+    QCOMPARE(cells.background(5), QColor(Qt::white));
+    QCOMPARE(window.Label1[6]->text(), QStringLiteral("Selected: 9"));
+    QCOMPARE(window.Text2->path(), window.MSFlexGrid3->textAt(8));
+    QCOMPARE(window.MSFlexGrid4->row(), 8);
+
+    // A click in the file names moves the file paths along but leaves their label.
+    click(window.MSFlexGrid4, 6);
+    QCOMPARE(window.MSFlexGrid3->row(), 6);
+    QCOMPARE(window.Text2->path(), window.MSFlexGrid3->textAt(6));
+    QCOMPARE(window.Label1[2]->text(), QStringLiteral("Selected: 7"));
+    QCOMPARE(window.Label1[6]->text(), QStringLiteral("Selected: 9"));
+    QCOMPARE(cells.background(8), window.palette().color(QPalette::ToolTipBase));
+
+    // Folder grid: green highlight, given back when the current cell moves on.
+    click(window.MSFlexGrid2, 0);
+    QCOMPARE(window.MSFlexGrid2->entryModel()->background(0), QColor(0, 128, 0));
+    QCOMPARE(window.Text1->path(), fixture.tree.path("d"));
+    QCOMPARE(window.Label1[5]->text(), QStringLiteral("Selected: 1"));
+    window.MSFlexGrid2->addItem("another");
+    QVERIFY(window.MSFlexGrid2->setRow(1));
+    QCOMPARE(window.MSFlexGrid2->entryModel()->background(0), QColor(Qt::white));
+    QCOMPARE(window.Text1->path(), fixture.tree.path("d")); // moving by code runs no click
+}
+
+void TestWindows::folderDoubleClicks()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("only/x", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    const QByteArray folder = fixture.tree.path("only");
+    auto doubleClick = [&] {
+        if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
+            list->List2->setListIndex(0);
+            list->List2_DblClick();
+        } else {
+            auto& grid = static_cast<TavrolinMSF&>(window);
+            grid.MSFlexGrid2->setRow(0);
+            grid.MSFlexGrid2_Click();
+            grid.MSFlexGrid2_DblClick();
+        }
+    };
+    doubleClick();
+    window.Option1->setChecked(true);
+    doubleClick();
+    const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Reveal, folder, {}},
+                                                  {RecordingShell::Kind::Open, folder, {}}};
+    QCOMPARE(fixture.platform.shell.requests, expected);
 }
 
 void TestWindows::elapsedTime_data()
