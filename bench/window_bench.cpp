@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -53,5 +55,16 @@ int main(int argc, char** argv)
         window.MSFlexGrid1->rows(), window.MSFlexGrid3->rows(), (long long)listed,
         (long long)painted);
     std::printf("window caption: %s\n", qPrintable(window.Label11->text()));
+
+    // A file search with many hits, shown in the search-result list.
+    window.Frame1->show();
+    window.srchFolder->setText(QStringLiteral("."));
+    timer.restart();
+    window.SearchFiles_Click();
+    const qint64 searched = timer.elapsed();
+    window.repaint();
+    std::printf("file search for \".\": %s in %lld ms, shown after %lld ms\n",
+                qPrintable(window.Label1[7]->text().trimmed()), (long long)searched,
+                (long long)timer.elapsed());
     return 0;
 }

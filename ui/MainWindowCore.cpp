@@ -53,16 +53,6 @@ QLabel* whiteLabel(QWidget* parent, const QString& name)
     return label;
 }
 
-// Stand-in artwork: a small framed picture with a letter, so the controls are visible.
-QLabel* picture(QWidget* parent, const QString& name, const QString& letter)
-{
-    auto* image = named(new QLabel(letter, parent), name);
-    image->setAlignment(Qt::AlignCenter);
-    image->setFrameShape(QFrame::Panel);
-    image->setFrameShadow(QFrame::Raised);
-    return image;
-}
-
 } // namespace
 
 MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
@@ -231,6 +221,16 @@ void MainWindowCore::useInfoBackground(QWidget* control) const
     QPalette colours = control->palette();
     colours.setColor(QPalette::Base, infoColour());
     control->setPalette(colours);
+}
+
+// Stand-in artwork: a small framed picture with a letter, so the controls are visible.
+QLabel* MainWindowCore::picture(QWidget* parent, const QString& name, const QString& letter)
+{
+    auto* image = named(new QLabel(letter, parent), name);
+    image->setAlignment(Qt::AlignCenter);
+    image->setFrameShape(QFrame::Panel);
+    image->setFrameShadow(QFrame::Raised);
+    return image;
 }
 
 QString MainWindowCore::selectedText(int position) const

@@ -138,6 +138,8 @@ protected:
     MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
     QString selectedText(int position) const;
+    // Stand-in artwork: a small framed picture with a sign, so the pictures are visible.
+    static QLabel* picture(QWidget* parent, const QString& name, const QString& sign);
     // A listing list of the edition, named as the handlers know it.
     template <class Control>
     static Control* listingControl(QWidget* holder, const QString& name,

@@ -31,11 +31,12 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     useInfoBackground(List3);
 
     Drive1->setGeometry(8, 8, 170, 24);
-    Dir1->setGeometry(8, 36, 170, 300);
-    Label3->setGeometry(8, 340, 170, 16);
-    Label2->setGeometry(8, 356, 170, 22);
+    Dir1->setGeometry(8, 36, 170, 254);
+    Label3->setGeometry(8, 294, 170, 16);
+    Label2->setGeometry(8, 310, 170, 32);
+    Image1->setGeometry(8, 346, 80, 58);
+    picture(this, QStringLiteral("Image5"), QStringLiteral("▤"))->setGeometry(98, 346, 80, 58);
     findChild<QWidget*>(QStringLiteral("Frame5"))->move(8, 410);
-    Image1->setGeometry(8, 438, 80, 0);
     Label6->setGeometry(182, 21, 180, 20);
     Label6->lower();
     Label1[0]->setGeometry(186, 23, 100, 16);
@@ -49,7 +50,6 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     Frame3->setGeometry(702, 25, 204, 522);
     List4->setGeometry(0, 22, 200, 395);
     Frame4->setGeometry(4, 448, 696, 115);
-    Image1->hide();
     m_mediaPanel = new MediaPlayerPanel(
         {QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"), {}},
         Frame2);

@@ -502,7 +502,13 @@ void TestWindows::searchAndResultClicks()
     QCOMPARE(fixture.platform.shell.requests[0].kind, RecordingShell::Kind::Reveal);
     QCOMPARE(fixture.platform.shell.requests[0].path, fixture.tree.path("Alpha"));
 
+    // In Open mode a folder result shows the folder.
     window.Option1->setChecked(true);
+    window.List5_DblClick();
+    QCOMPARE(fixture.platform.shell.requests.size(), 2);
+    QCOMPARE(fixture.platform.shell.requests[1].kind, RecordingShell::Kind::ShowFolder);
+    QCOMPARE(fixture.platform.shell.requests[1].path, fixture.tree.path("Alpha"));
+
     window.srchFolder->setText(QStringLiteral("two"));
     window.SearchFiles->click();
     QVERIFY(!window.bFolderSearch);
@@ -510,7 +516,7 @@ void TestWindows::searchAndResultClicks()
     window.List5->setListIndex(0);
     QCOMPARE(window.Text2->path(), fixture.tree.path("beta/two.mp3"));
     window.List5_DblClick();
-    QCOMPARE(fixture.platform.shell.requests.size(), 1); // a media file plays in the window
+    QCOMPARE(fixture.platform.shell.requests.size(), 2); // a media file plays in the window
     auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
     QVERIFY(panel && !panel->isHidden());
 
