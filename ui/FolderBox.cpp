@@ -1,35 +1,25 @@
 #include "FolderBox.h"
 
-#include <QFile>
-#include <QFileSystemModel>
+#include "FolderTreeModel.h"
+
 #include <QHeaderView>
 
-FolderBox::FolderBox(QWidget* parent) : QTreeView(parent), m_model(new QFileSystemModel(this))
+FolderBox::FolderBox(QWidget* parent) : QTreeView(parent), m_model(new FolderTreeModel(this))
 {
-    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
-    m_model->setReadOnly(true);
     setModel(m_model);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        hideColumn(column);
     header()->hide();
     setUniformRowHeights(true);
     setSelectionMode(SingleSelection);
-    // The model reads folders in the background: open the tree to the current folder as its
-    // parents arrive.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { showCurrent(); });
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        setPath(QFile::encodeName(m_model->filePath(index)));
-    });
-    connect(this, &QTreeView::activated, this, [this](const QModelIndex& index) {
-        setPath(QFile::encodeName(m_model->filePath(index)));
-    });
+    setEditTriggers(NoEditTriggers);
+    auto choose = [this](const QModelIndex& index) { setPath(m_model->path(index)); };
+    connect(this, &QTreeView::clicked, this, choose);
+    connect(this, &QTreeView::activated, this, choose);
 }
 
 void FolderBox::setVolumeRoot(const QByteArray& root)
 {
-    const QString rootPath = QFile::decodeName(root);
-    m_model->setRootPath(rootPath);
-    setRootIndex(m_model->index(rootPath).parent());
+    if (root != m_model->root())
+        m_model->setRoot(root);
 }
 
 void FolderBox::setPath(const QByteArray& folder)
@@ -43,10 +33,7 @@ void FolderBox::setPath(const QByteArray& folder)
 
 void FolderBox::showCurrent()
 {
-    const QString path = QFile::decodeName(m_path);
-    if (m_model->rootPath() != path)
-        m_model->setRootPath(path); // loads the folder and the chain above it
-    const QModelIndex index = m_model->index(path);
+    const QModelIndex index = m_model->indexOf(m_path);
     if (!index.isValid())
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QTreeView>
 
-class QFileSystemModel;
+class FolderTreeModel;
 
 // The folder box: the folder tree of one volume, opened down to the current folder.
 class FolderBox : public QTreeView {
@@ -23,6 +23,6 @@ signals:
 private:
     void showCurrent();
 
-    QFileSystemModel* m_model;
+    FolderTreeModel* m_model;
     QByteArray m_path;
 };

@@ -5,6 +5,7 @@
 #include "FakePlatform.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
+#include "FolderTreeModel.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "Options.h"
@@ -13,6 +14,7 @@
 #include "TavrolinMSF.h"
 #include "TestTree.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -115,6 +117,7 @@ private slots:
     void searchAndResultClicks();
     void modeMessages();
     void resultTooltip();
+    void folderBoxKeepsBytes();
     void fileDoubleClicks_data();
     void fileDoubleClicks();
     void gridClicksAndColours();
@@ -548,6 +551,46 @@ void TestWindows::modeMessages()
                                          "FOLDER by double\r\nclicking the generated FILE/ "
                                          "FOLDER lists item.")}));
     QCOMPARE(fixture.platform.dialogs.messages[0].icon, MessageIcon::Information);
+}
+
+// A folder whose name is not valid UTF-8 can be chosen in the folder box and listed.
+void TestWindows::folderBoxKeepsBytes()
+{
+    WindowFixture fixture(Edition::List);
+    fixture.tree.file("caf\xe9/inner \xff/x", 3);
+    fixture.tree.folder("Beta");
+    fixture.tree.folder(".hidden");
+    fixture.tree.symlink("link", "Beta");
+
+    auto* model = qobject_cast<FolderTreeModel*>(fixture.window->Dir1->model());
+    QVERIFY(model);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex top = model->indexOf(fixture.tree.root());
+    QVERIFY(top.isValid());
+    model->fetchMore(top);
+    QStringList names;
+    for (int row = 0; row < model->rowCount(top); ++row)
+        names << model->index(row, 0, top).data().toString();
+    QCOMPARE(names, QStringList({".hidden", "Beta", QString::fromUtf8("caf\xe9")}));
+
+    const QByteArray deep = fixture.tree.path("caf\xe9/inner \xff");
+    const QModelIndex index = model->indexOf(deep);
+    QVERIFY(index.isValid());
+    QCOMPARE(model->path(index), deep);
+    QVERIFY(!model->indexOf(fixture.tree.path("link")).isValid());
+    QVERIFY(!model->indexOf("/elsewhere").isValid());
+
+    // Choosing it by a click makes it the parent folder, byte for byte.
+    fixture.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
+    FolderBox* box = fixture.window->Dir1;
+    box->expand(index.parent());
+    box->scrollTo(index);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(index).center());
+    QCOMPARE(fixture.window->parentFolder(), deep);
+    fixture.list();
+    auto* list3 = fixture.window->findChild<ListBox*>(QStringLiteral("List3"));
+    QCOMPARE(list3->entry(0), deep + "/x");
 }
 
 void TestWindows::resultTooltip()
