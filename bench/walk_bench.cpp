@@ -24,14 +24,6 @@ double secondsOf(const auto& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double bestOf(int runs, const auto& work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, secondsOf(work));
-    return best;
-}
-
 void runQuietly(const std::string& command)
 {
     if (std::system((command + " > /dev/null 2>&1").c_str()) != 0)
@@ -87,10 +79,14 @@ int main(int argc, char** argv)
     const std::size_t storeBytes = result.store->memoryBytes();
     result = {};
 
-    const double walk = bestOf(runs, [&] { result = sbBrowseAll(tree); });
-    const double find =
-        bestOf(runs, [&] { runQuietly("find " + quoted(tree) + " -printf '%p\\n'"); });
-    const double du = bestOf(runs, [&] { runQuietly("du -abl " + quoted(tree)); });
+    // Interleaved, so that a machine that slows down or speeds up meanwhile treats all alike.
+    double walk = 1e300, find = 1e300, du = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        walk = std::min(walk, secondsOf([&] { result = sbBrowseAll(tree); }));
+        find = std::min(
+            find, secondsOf([&] { runQuietly("find " + quoted(tree) + " -printf '%p\\n'"); }));
+        du = std::min(du, secondsOf([&] { runQuietly("du -abl " + quoted(tree)); }));
+    }
 
     std::printf("tree                 %s\n", tree.constData());
     std::printf("entries              %lld (%lld folders, %lld files)\n", (long long)entries,

@@ -10,6 +10,10 @@ public:
     // Opens a sub-folder without following a symbolic link; -1 when it cannot be read.
     static int openSubfolder(int parentFd, const char* name);
 
+    // Set when a read that leaves room for another entry is known to be a folder's last, which
+    // saves the read that would only report the end.
+    void setShortReadEndsFolder(bool ends) { m_shortReadEnds = ends; }
+
     // Calls onEntry(name, length, d_type) for each entry. False when the folder could not be
     // read to its end; the entries read before the failure have been passed on.
     template <class OnEntry> bool forEach(int fd, OnEntry&& onEntry);
@@ -18,6 +22,7 @@ private:
     long readChunk(int fd);
 
     std::vector<char> m_buffer = std::vector<char>(64 * 1024);
+    bool m_shortReadEnds = false;
 };
 
 struct DirentHeader {
@@ -42,5 +47,8 @@ template <class OnEntry> bool FolderReader::forEach(int fd, OnEntry&& onEntry)
                 continue;
             onEntry(name, __builtin_strlen(name), entry->type);
         }
+        // A record takes at most 24 bytes and a 256-byte name.
+        if (m_shortReadEnds && std::size_t(got) + 512 <= m_buffer.size())
+            return true;
     }
 }

@@ -1,6 +1,7 @@
 #include "FolderWalk.h"
 
 #include "FolderReader.h"
+#include "ShortReads.h"
 
 #include <chrono>
 #include <dirent.h>
@@ -204,6 +205,7 @@ void Walk::listStartFolderFiles()
 WalkResult Walk::run()
 {
     raiseOpenFileLimit();
+    m_reader.setShortReadEndsFolder(shortReadEndsFolder(m_rootPath));
     ListingStore& store = *m_result.store;
     std::vector<Frame> stack;
     stack.push_back({});

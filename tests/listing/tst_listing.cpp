@@ -1,7 +1,9 @@
 #include "EntryList.h"
 #include "FolderWalk.h"
+#include "LinuxVolumes.h"
 #include "ListingStore.h"
 #include "PathText.h"
+#include "ShortReads.h"
 #include "TestTree.h"
 #include "WalkRunner.h"
 
@@ -162,6 +164,8 @@ private slots:
     void symlinksAreFilesNeverFollowed();
     void oddNamesKeepTheirBytes();
     void runnerWalksOffThread();
+    void shortReadsOnlyOnLocalFileSystems_data();
+    void shortReadsOnlyOnLocalFileSystems();
 };
 
 void TestListing::sizeText_data()
@@ -416,6 +420,30 @@ void TestListing::runnerWalksOffThread()
     const WalkResult result = runner.takeResult();
     QCOMPARE(result.store->fileCount(), 200);
     QCOMPARE(result.FolderCount, 7);
+}
+
+void TestListing::shortReadsOnlyOnLocalFileSystems_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("ext4 below ext4 root") << QByteArray("/home/ann/docs") << true;
+    QTest::newRow("tmpfs") << QByteArray("/tmp/x") << true;
+    QTest::newRow("holds an NFS mount") << QByteArray("/srv") << false;
+    QTest::newRow("inside the NFS mount") << QByteArray("/srv/share/a") << false;
+    QTest::newRow("beside the NFS mount") << QByteArray("/srv2") << true;
+    QTest::newRow("FUSE mount on top of tmpfs") << QByteArray("/tmp/sshfs") << false;
+    QTest::newRow("the whole tree") << QByteArray("/") << false;
+}
+
+void TestListing::shortReadsOnlyOnLocalFileSystems()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, ends);
+    const QList<MountEntry> mounts = {{"/", "/dev/vda", "ext4"},
+                                      {"/tmp", "tmpfs", "tmpfs"},
+                                      {"/srv/share", "server:/export", "nfs4"},
+                                      {"/tmp/sshfs", "ann@host:", "fuse.sshfs"}};
+    QCOMPARE(shortReadEndsFolder(folder, mounts), ends);
 }
 
 QTEST_GUILESS_MAIN(TestListing)

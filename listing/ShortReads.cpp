@@ -1,0 +1,57 @@
+#include "ShortReads.h"
+
+#include "LinuxVolumes.h"
+
+#include <QFile>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+bool fillsWholeBuffer(const QByteArray& fileSystemType)
+{
+    static const QByteArray kLocal[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "tmpfs", "f2fs"};
+    for (const QByteArray& type : kLocal)
+        if (fileSystemType == type)
+            return true;
+    return false;
+}
+
+bool below(const QByteArray& path, const QByteArray& folder)
+{
+    if (folder == "/")
+        return true;
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == '/');
+}
+
+} // namespace
+
+bool shortReadEndsFolder(const QByteArray& folder)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.constData(), resolved))
+        return false;
+    const QByteArray start(resolved);
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    if (!mountInfo.open(QIODevice::ReadOnly))
+        return false;
+    return shortReadEndsFolder(start, parseMountInfo(mountInfo.readAll()));
+}
+
+bool shortReadEndsFolder(const QByteArray& start, const QList<MountEntry>& mounts)
+{
+    // The mount that holds the folder: the last listed one with the longest containing point.
+    qsizetype holder = -1;
+    for (qsizetype i = 0; i < mounts.size(); ++i) {
+        if (below(start, mounts[i].mountPoint) &&
+            (holder < 0 || mounts[i].mountPoint.size() >= mounts[holder].mountPoint.size()))
+            holder = i;
+    }
+    if (holder < 0 || !fillsWholeBuffer(mounts[holder].fileSystemType))
+        return false;
+    for (const MountEntry& mount : mounts)
+        if (below(mount.mountPoint, start) && !fillsWholeBuffer(mount.fileSystemType))
+            return false;
+    return true;
+}
