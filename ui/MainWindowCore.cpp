@@ -9,18 +9,19 @@
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
+#include "PathText.h"
 #include "PathBox.h"
 #include "ResultLine.h"
 #include "Volumes.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <filesystem>
 
 namespace {
 
@@ -223,7 +224,6 @@ void MainWindowCore::useInfoBackground(QWidget* control) const
     control->setPalette(colours);
 }
 
-// Stand-in artwork: a small framed picture with a letter, so the controls are visible.
 QLabel* MainWindowCore::picture(QWidget* parent, const QString& name, const QString& letter)
 {
     auto* image = named(new QLabel(letter, parent), name);
@@ -242,7 +242,8 @@ void MainWindowCore::Form_Load()
 {
     QList<Volume> volumes = m_services.volumes.mounted();
     Drive1->setVolumes(volumes);
-    const QByteArray current = QFile::encodeName(QDir::currentPath());
+    // The process's current folder, by its bytes.
+    const QByteArray current(std::filesystem::current_path().c_str());
     const qsizetype holder = volumeHolding(volumes, current);
     Drive1->selectQuietly(int(holder));
     if (holder >= 0)
@@ -273,7 +274,7 @@ void MainWindowCore::emptyModel()
 void MainWindowCore::Dir1_Change()
 {
     m_parentFolder = Dir1->path();
-    Label2->setText(QString::fromUtf8(m_parentFolder));
+    Label2->setText(displayText(m_parentFolder));
     const qsizetype holder = volumeHolding(Drive1->volumes(), m_parentFolder);
     if (holder >= 0)
         m_folderOnVolume.insert(Drive1->volumes()[holder].rootPath, m_parentFolder);
