@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 enum class Edition { List, Grid };
@@ -118,6 +120,7 @@ private slots:
     void modeMessages();
     void resultTooltip();
     void folderBoxKeepsBytes();
+    void startsInACurrentFolderOfAnyName();
     void fileDoubleClicks_data();
     void fileDoubleClicks();
     void gridClicksAndColours();
@@ -591,6 +594,20 @@ void TestWindows::folderBoxKeepsBytes()
     fixture.list();
     auto* list3 = fixture.window->findChild<ListBox*>(QStringLiteral("List3"));
     QCOMPARE(list3->entry(0), deep + "/x");
+}
+
+void TestWindows::startsInACurrentFolderOfAnyName()
+{
+    TestTree tree;
+    tree.folder("caf\xe9 \xff");
+    FakePlatform platform;
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    QVERIFY(::chdir(tree.path("caf\xe9 \xff").constData()) == 0);
+    Tavrolin window(platform.services());
+    window.Form_Load();
+    QCOMPARE(window.parentFolder(), tree.path("caf\xe9 \xff"));
+    QCOMPARE(window.Dir1->path(), tree.path("caf\xe9 \xff"));
+    QVERIFY(::chdir("/") == 0);
 }
 
 void TestWindows::resultTooltip()
