@@ -9,8 +9,8 @@
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
-#include "PathText.h"
 #include "PathBox.h"
+#include "PathText.h"
 #include "ResultLine.h"
 #include "Volumes.h"
 
@@ -67,8 +67,10 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
-    connect(Label9Com, &QPushButton::clicked, this,
-            [this] { Frame1->setVisible(!Frame1->isVisible()); });
+    connect(Label9Com, &QPushButton::clicked, this, [this] {
+        Frame1->setVisible(!Frame1->isVisible());
+        Frame1->raise(); // it lies over the folder box and the folder list
+    });
     connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
         m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
     });
@@ -211,6 +213,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     SearchFiles = named(new QPushButton(QStringLiteral("Search Files"), Frame1),
                         QStringLiteral("SearchFiles"));
     SearchFiles->setGeometry(181, 220, 165, 26);
+    Frame1->setAutoFillBackground(true);
     Frame1->hide();
 
     m_disabledWhileListing = {Drive1, Dir1,   List_Folders, CreateTextFiles, Label9Com, Frame1,
