@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -118,6 +119,8 @@ private slots:
     void searchAndResultClicks_data() { editions_data(); }
     void searchAndResultClicks();
     void modeMessages();
+    void searchSectionToggles_data() { editions_data(); }
+    void searchSectionToggles();
     void resultTooltip();
     void folderBoxKeepsBytes();
     void startsInACurrentFolderOfAnyName();
@@ -538,6 +541,26 @@ void TestWindows::searchAndResultClicks()
     window.SearchFolders->click();
     QCOMPARE(window.List5->listCount(), 0);
     QVERIFY(window.Label1[7]->text().isEmpty());
+}
+
+void TestWindows::searchSectionToggles()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.Frame1->isHidden());
+    window.Label9Com->click();
+    QVERIFY(window.Frame1->isVisible());
+    // It lies over the folder box and the folder list, and is drawn above them.
+    for (const QPoint corner : {QPoint(4, 40), QPoint(window.Frame1->width() - 4, 40)}) {
+        QWidget* top = window.childAt(window.Frame1->mapTo(&window, corner));
+        QVERIFY(top == window.Frame1 || window.Frame1->isAncestorOf(top));
+    }
+    window.Label9Com->click();
+    QVERIFY(window.Frame1->isHidden());
 }
 
 void TestWindows::modeMessages()
