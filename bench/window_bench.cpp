@@ -3,6 +3,7 @@
 //   window_bench DIR      (runs offscreen unless a display is given)
 
 #include "DesktopShell.h"
+#include "FolderWalk.h"
 #include "FlexGrid.h"
 #include "LinuxVolumes.h"
 #include "PosixRights.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
+    sbBrowseAll(argv[1]); // warms the cache, as the walk benchmark does
 
     QtDialogs dialogs;
     DesktopShell shell(dialogs);
