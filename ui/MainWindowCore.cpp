@@ -131,14 +131,14 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label1[6]->setGeometry(250, 2, 68, 16);
 
     auto* label7 = band(Frame3, QStringLiteral("Label7"), QColor(128, 128, 0));
-    label7->setGeometry(0, 0, 200, 20);
+    label7->setGeometry(0, 0, 198, 20);
     label7->lower();
     Label1[4]->setGeometry(6, 2, 120, 16);
     Label1[2]->setGeometry(128, 2, 70, 16);
     Label10 = named(new QLabel(texts.label10, Frame3), QStringLiteral("Label10"));
     Label10->setTextFormat(Qt::PlainText);
     Label10->setWordWrap(true);
-    Label10->setGeometry(4, 422, 196, 40);
+    Label10->setGeometry(4, 422, 192, 40);
     picture(Frame3, QStringLiteral("Image3"), QStringLiteral("♪"))->setGeometry(4, 474, 40, 40);
     picture(Frame3, QStringLiteral("Image4"), QStringLiteral("☰"))->setGeometry(50, 481, 40, 34);
 
@@ -234,6 +234,12 @@ QLabel* MainWindowCore::picture(QWidget* parent, const QString& name, const QStr
     image->setFrameShape(QFrame::Panel);
     image->setFrameShadow(QFrame::Raised);
     return image;
+}
+
+void MainWindowCore::setOuterWidthTwips(int twips)
+{
+    const int frame = frameGeometry().width() - geometry().width();
+    resize(std::max(qRound(twips / 15.0) - frame, 1), height());
 }
 
 QString MainWindowCore::selectedText(int position) const

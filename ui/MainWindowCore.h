@@ -92,6 +92,12 @@ public:
     QLabel* Image2;
     QLabel* Image6;
 
+    // Sets the window's outer width, the window system's frame included, in twips (15 to the
+    // pixel); the height stays. 13,560 twips show the file-name panel Frame3 whole, 10,530 leave
+    // it out of sight. Where the window system reports no frame (offscreen, or before the window
+    // is first shown) the outer width is the window's own width.
+    void setOuterWidthTwips(int twips);
+
     // The parent folder of Label2, as the file system's bytes.
     QByteArray parentFolder() const { return m_parentFolder; }
     bool isListing() const { return m_walk.isRunning(); }

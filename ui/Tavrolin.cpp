@@ -19,10 +19,12 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
                       QStringLiteral("Frame5"), QStringLiteral("doc"), ListBox::kMaxEntries},
                      parent)
 {
-    setFixedSize(703, 569);
+    // The design size; the user may resize and maximize.
+    resize(703, 569);
     List2 = listingControl<ListBox>(this, QStringLiteral("List2"),
                                     QStringLiteral("Folders with their size"));
-    // The folder paths are kept for the other handlers, out of the visible part of the window.
+    // The folder paths are kept for the other handlers and never shown, whatever the window's
+    // size.
     List1 = listingControl<ListBox>(this, QStringLiteral("List1"),
                                     QStringLiteral("Folders with their path"));
     List3 = listingControl<ListBox>(Frame2, QStringLiteral("List3"),
@@ -45,10 +47,13 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     Label1[1]->setGeometry(186, 200, 100, 16);
     Label1[1]->lower();
     List1->setGeometry(720, 42, 200, 100);
+    List1->hide();
     Frame2->setGeometry(364, 21, 364, 429);
     List3->setGeometry(0, 22, 320, 394);
-    Frame3->setGeometry(702, 25, 204, 522);
-    List4->setGeometry(0, 22, 200, 395);
+    // 198 wide: a window 13,560 twips wide shows it whole inside a frame of up to two pixels
+    // a side, one 10,530 twips wide shows none of it.
+    Frame3->setGeometry(702, 25, 198, 522);
+    List4->setGeometry(0, 22, 198, 395);
     Frame4->setGeometry(4, 448, 696, 115);
     m_mediaPanel = new MediaPlayerPanel(
         {QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"), {}},

@@ -23,7 +23,8 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
                       std::numeric_limits<int>::max()},
                      parent)
 {
-    setFixedSize(699, 561);
+    // The design size; the user may resize and maximize.
+    resize(699, 561);
     MSFlexGrid2 = listingControl<FlexGrid>(this, QStringLiteral("MSFlexGrid2"),
                                            QStringLiteral("Folders with their size"));
     // A tiny grid behind the folder-size grid holds the folder paths for the other handlers.
@@ -119,8 +120,10 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     Label1[1]->hide();
     Frame2->setGeometry(369, 22, 364, 429);
     MSFlexGrid3->setGeometry(0, 22, 320, 394);
-    Frame3->setGeometry(702, 22, 206, 535);
-    MSFlexGrid4->setGeometry(0, 22, 204, 395);
+    // 198 wide: a window 13,560 twips wide shows it whole inside a frame of up to two pixels
+    // a side, one 10,530 twips wide shows none of it.
+    Frame3->setGeometry(702, 22, 198, 535);
+    MSFlexGrid4->setGeometry(0, 22, 198, 395);
     Label10->move(4, 434);
     Frame4->setGeometry(4, 448, 696, 114);
 }

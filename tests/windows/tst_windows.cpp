@@ -2,7 +2,6 @@
 #include "DriveInfo.h"
 #include "ElapsedTime.h"
 #include "EntryListModel.h"
-#include "FakePlatform.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "FolderTreeModel.h"
@@ -12,7 +11,7 @@
 #include "PathBox.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
-#include "TestTree.h"
+#include "WindowFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -32,47 +31,6 @@
 
 namespace {
 
-enum class Edition { List, Grid };
-
-Volume volumeAt(const QByteArray& root, DriveType type, const QString& label, bool readable)
-{
-    Volume volume;
-    volume.rootPath = root;
-    volume.type = type;
-    volume.label = label;
-    volume.readable = readable;
-    return volume;
-}
-
-// A window of either edition over a test tree, loaded as the chooser loads it.
-struct WindowFixture {
-    explicit WindowFixture(Edition edition)
-    {
-        platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true),
-                                    volumeAt("/media/cdrom", DriveType::CdDvd, {}, false)};
-        QDir::setCurrent(QString::fromUtf8(tree.root()));
-        if (edition == Edition::List)
-            window.reset(new Tavrolin(platform.services()));
-        else
-            window.reset(new TavrolinMSF(platform.services()));
-        window->Form_Load();
-    }
-
-    void list()
-    {
-        QSignalSpy done(window.get(), &MainWindowCore::listingFinished);
-        window->List_Folders_Click();
-        QVERIFY(window->isListing() || done.count() == 1);
-        QVERIFY(done.count() == 1 || done.wait(20000));
-    }
-
-    QString label(int i) const { return window->Label1[std::size_t(i)]->text(); }
-
-    TestTree tree;
-    FakePlatform platform;
-    std::unique_ptr<MainWindowCore> window;
-};
-
 struct CommandStates {
     bool listFolders, createTextFiles, label9Com;
 };
@@ -84,8 +42,6 @@ CommandStates statesOf(const MainWindowCore& window)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Edition)
 
 class TestWindows : public QObject {
     Q_OBJECT

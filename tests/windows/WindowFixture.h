@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FakePlatform.h"
+#include "MainWindowCore.h"
+#include "Tavrolin.h"
+#include "TavrolinMSF.h"
+#include "TestTree.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+enum class Edition { List, Grid };
+Q_DECLARE_METATYPE(Edition)
+
+inline Volume volumeAt(const QByteArray& root, DriveType type, const QString& label, bool readable)
+{
+    Volume volume;
+    volume.rootPath = root;
+    volume.type = type;
+    volume.label = label;
+    volume.readable = readable;
+    return volume;
+}
+
+// A window of either edition over a test tree, loaded as the chooser loads it.
+struct WindowFixture {
+    explicit WindowFixture(Edition edition)
+    {
+        platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true),
+                                    volumeAt("/media/cdrom", DriveType::CdDvd, {}, false)};
+        QDir::setCurrent(QString::fromUtf8(tree.root()));
+        if (edition == Edition::List)
+            window.reset(new Tavrolin(platform.services()));
+        else
+            window.reset(new TavrolinMSF(platform.services()));
+        window->Form_Load();
+    }
+
+    void list()
+    {
+        QSignalSpy done(window.get(), &MainWindowCore::listingFinished);
+        window->List_Folders_Click();
+        QVERIFY(window->isListing() || done.count() == 1);
+        QVERIFY(done.count() == 1 || done.wait(20000));
+    }
+
+    QString label(int i) const { return window->Label1[std::size_t(i)]->text(); }
+
+    TestTree tree;
+    FakePlatform platform;
+    std::unique_ptr<MainWindowCore> window;
+};
