@@ -1,11 +1,13 @@
 #include "DriveInfo.h"
 
+#include "DisplayText.h"
+
 #include <QLocale>
 
 QString driveBoxEntry(const Volume& volume)
 {
-    const QString root = QString::fromUtf8(volume.rootPath);
-    return volume.label.isEmpty() ? root : root + QStringLiteral(" [") + volume.label + ']';
+    const QString root = displayText(volume.rootPath);
+    return volume.label.isEmpty() ? root : root + QStringLiteral(" [") + volume.label + u']';
 }
 
 QString DriveTypeInfo(const Volume& volume)
@@ -37,8 +39,8 @@ QString driveLine(const QString& currentDrive, const Volume& volume)
     const QLocale locale;
     const QString name = GetDriveName(volume);
     if (name.isEmpty() || DriveTypeInfo(volume) == QLatin1String("Fixed"))
-        return ' ' + locale.toUpper(currentDrive) + QStringLiteral(": HD DRIVE ");
-    return QStringLiteral(" CD/ DVD Volume: ") + locale.toUpper(GetDriveName(volume)) + ' ';
+        return u' ' + locale.toUpper(currentDrive) + QStringLiteral(": HD DRIVE ");
+    return QStringLiteral(" CD/ DVD Volume: ") + locale.toUpper(GetDriveName(volume)) + u' ';
 }
 
 qsizetype volumeHolding(const QList<Volume>& volumes, const QByteArray& path)

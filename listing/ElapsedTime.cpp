@@ -13,5 +13,5 @@ QString secondsText(quint32 milliseconds)
         fraction /= 10;
         --digits;
     }
-    return text + QLocale().decimalPoint() + QString::number(fraction).rightJustified(digits, '0');
+    return text + QLocale().decimalPoint() + QString::number(fraction).rightJustified(digits, u'0');
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "DisplayText.h" // the names built here are shown through it
+
 // The name of a path: the text after its last separator, or the whole text when it has none.
 // A path ending in a separator has an empty name.
 QByteArrayView pathOfFile(QByteArrayView path);
@@ -15,9 +17,3 @@ std::int64_t ShowFolderSize(std::uint64_t bytes);
 
 // The folder-size list's entry: name, " (", size in kB, "kB)".
 QByteArray folderSizeEntry(QByteArrayView name, std::uint64_t bytes);
-
-// File-system bytes as text for the screen and for text comparison; nothing else re-encodes.
-inline QString displayText(QByteArrayView bytes)
-{
-    return QString::fromUtf8(bytes);
-}

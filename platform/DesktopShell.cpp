@@ -2,12 +2,12 @@
 
 #include "CopyProgress.h"
 #include "Dialogs.h"
+#include "DisplayText.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFile>
 #include <QUrl>
 
 static constexpr int kShowItemsTimeoutMs = 3000;
@@ -73,9 +73,8 @@ void DesktopShell::copyFolderTree(const QByteArray& source, const QByteArray& de
             this, [&] { answer = askReplace(existingPath); }, Qt::BlockingQueuedConnection);
         return answer;
     });
-    CopyProgress progress(
-        QStringLiteral("Copying '%1' into '%2'")
-            .arg(QFile::decodeName(source), QFile::decodeName(destinationFolder)));
+    CopyProgress progress(QStringLiteral("Copying '%1' into '%2'")
+                              .arg(displayText(source), displayText(destinationFolder)));
     const CopyResult result = progress.run(copy);
     if (result.outcome == CopyResult::Outcome::NotStarted)
         m_dialogs.message(result.error, MessageIcon::Exclamation);
@@ -87,7 +86,7 @@ ReplaceAnswer DesktopShell::askReplace(const QByteArray& existingPath)
 {
     const QString text =
         QStringLiteral("The item '%1' already exists.\r\nWould you like to replace it?")
-            .arg(QFile::decodeName(existingPath));
+            .arg(displayText(existingPath));
     switch (m_dialogs.message(text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
     case Answer::Yes:
         return ReplaceAnswer::Replace;
@@ -102,8 +101,7 @@ void DesktopShell::reportFailures(const QList<CopyFailure>& failures)
 {
     QString text = QStringLiteral("Some items could not be copied:");
     for (qsizetype i = 0; i < failures.size() && i < kFailuresListed; ++i) {
-        text += QStringLiteral("\r\n%1 (%2)")
-                    .arg(QFile::decodeName(failures[i].path), failures[i].error);
+        text += QStringLiteral("\r\n%1 (%2)").arg(displayText(failures[i].path), failures[i].error);
     }
     if (failures.size() > kFailuresListed)
         text += QStringLiteral("\r\nand %1 more").arg(failures.size() - kFailuresListed);

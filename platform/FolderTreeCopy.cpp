@@ -1,6 +1,6 @@
 #include "FolderTreeCopy.h"
 
-#include <QFile>
+#include "DisplayText.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -154,7 +154,7 @@ CopyResult FolderTreeCopy::run()
     m_failures.clear();
 
     const QByteArray source = withoutTrailingSlashes(m_source);
-    const QString sourceText = QFile::decodeName(source);
+    const QString sourceText = displayText(source);
     FolderCopyFd sourceFd(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat sourceStatus {};
     if (sourceFd.fd < 0 || fstat(sourceFd.fd, &sourceStatus) != 0) {
@@ -168,7 +168,7 @@ CopyResult FolderTreeCopy::run()
     }
 
     const QByteArray destination = withoutTrailingSlashes(m_destination);
-    const QString destinationText = QFile::decodeName(destination);
+    const QString destinationText = displayText(destination);
     const QString intoItself =
         QStringLiteral("The folder '%1' cannot be copied into itself.").arg(sourceText);
     if (leadsInto(destination, sourceStatus))

@@ -11,7 +11,6 @@
 #include "ReplacingFile.h"
 #include "Shell.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <cerrno>
@@ -93,7 +92,7 @@ std::optional<QByteArray> ReportCommands::askFileName() const
         reportWriteFailure(ENOENT);
         return std::nullopt;
     }
-    return QFile::encodeName(name);
+    return typedNameBytes(name);
 }
 
 QByteArray ReportCommands::textFilePath(const char* stem, const QByteArray& name) const

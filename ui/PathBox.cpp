@@ -14,7 +14,7 @@ void PathBox::setPath(const QByteArray& path)
 QByteArray PathBox::path() const
 {
     const QString shown = text();
-    return shown == m_shown ? m_path : shown.toUtf8();
+    return shown == m_shown ? m_path : typedNameBytes(shown);
 }
 
 void PathBox::clearPath()

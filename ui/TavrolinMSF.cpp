@@ -1,5 +1,6 @@
 #include "TavrolinMSF.h"
 
+#include "DisplayText.h"
 #include "DriveBox.h"
 #include "EntryListModel.h"
 #include "FlexGrid.h"
@@ -145,7 +146,7 @@ void TavrolinMSF::beginListing()
 
 void TavrolinMSF::MSFlexGrid1_Click()
 {
-    MSFlexGrid1->setToolTip(QString::fromUtf8(MSFlexGrid1->text()));
+    MSFlexGrid1->setToolTip(displayText(MSFlexGrid1->text()));
     Label1[1]->setText(selectedText(MSFlexGrid1->row()));
     Text1->setPath(MSFlexGrid1->text());
 }
@@ -165,14 +166,14 @@ void TavrolinMSF::MSFlexGrid2_Click()
     MSFlexGrid2->setRowSel(r);
     if (partnerHasRow)
         Label1[5]->setText(selectedText(r));
-    MSFlexGrid2->setToolTip(QString::fromUtf8(MSFlexGrid1->text()));
+    MSFlexGrid2->setToolTip(displayText(MSFlexGrid1->text()));
     Text1->setPath(MSFlexGrid1->text());
 }
 
 void TavrolinMSF::MSFlexGrid3_Click()
 {
     MSFlexGrid3->setCellColours(palette().color(QPalette::Highlight), Qt::white);
-    MSFlexGrid3->setToolTip(QString::fromUtf8(MSFlexGrid3->text()));
+    MSFlexGrid3->setToolTip(displayText(MSFlexGrid3->text()));
     followInPartner(MSFlexGrid3, MSFlexGrid4, Label1[6]);
     Text2->setPath(MSFlexGrid3->text());
 }
@@ -181,7 +182,7 @@ void TavrolinMSF::MSFlexGrid4_Click()
 {
     MSFlexGrid4->setCellColours(palette().color(QPalette::Highlight), Qt::white);
     followInPartner(MSFlexGrid4, MSFlexGrid3, Label1[2]);
-    MSFlexGrid4->setToolTip(QString::fromUtf8(MSFlexGrid3->text()));
+    MSFlexGrid4->setToolTip(displayText(MSFlexGrid3->text()));
     Text2->setPath(MSFlexGrid3->text());
 }
 
