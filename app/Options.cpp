@@ -57,6 +57,7 @@ Options::Options(Services services, QWidget* parent) : QWidget(parent), m_servic
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setFrameShape(QFrame::Panel);
     Image1->setGeometry(240, 160, 60, 60);
+    Image1->installEventFilter(this);
 }
 
 Options::~Options()
@@ -119,6 +120,23 @@ void Options::OptionSelect_Click()
 {
     m_services.dialogs.message(QStringLiteral("You have not selected any option."),
                                MessageIcon::Exclamation);
+}
+
+void Options::Image1_Click()
+{
+    if (!Image1->isEnabled())
+        return;
+    m_services.dialogs.message(
+        QStringLiteral("For more about Tavrolin, how to build it, run it and use it,\r\n"
+                       "read the README that comes with the program."),
+        MessageIcon::Information);
+}
+
+bool Options::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease)
+        Image1_Click();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Options::closeEvent(QCloseEvent* event)

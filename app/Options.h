@@ -26,6 +26,7 @@ public:
 
     void Option1_Click(int index);
     void OptionSelect_Click();
+    void Image1_Click();
 
     std::array<QRadioButton*, 2> Option1{};
     QRadioButton* Option2;
@@ -43,6 +44,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showEdition(MainWindowCore* window);

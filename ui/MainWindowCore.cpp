@@ -6,6 +6,7 @@
 #include "DriveInfo.h"
 #include "ElapsedTime.h"
 #include "EntryList.h"
+#include "FittingLabel.h"
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 #include <filesystem>
 
@@ -45,14 +47,26 @@ QLabel* band(QWidget* parent, const QString& name, QColor colour)
     return label;
 }
 
+// Totals and selection labels: always their whole text, up to the largest count.
 QLabel* whiteLabel(QWidget* parent, const QString& name)
 {
-    auto* label = named(new QLabel(QStringLiteral("0"), parent), name);
+    auto* label = named(new FittingLabel(QStringLiteral("0"), parent), name);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     return label;
 }
+
+// A caption's doubled ampersand shows as one.
+QString captionText(QString caption)
+{
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+const QString kShowFileNames = QStringLiteral("Show File Names only");
+const QString kHideFileNames = QStringLiteral("Hide File Names only");
+constexpr int kWideTwips = 13560;
+constexpr int kNarrowTwips = 10530;
 
 } // namespace
 
@@ -85,6 +99,8 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     List5->viewport()->installEventFilter(this);
     Label11->installEventFilter(this);
     Image6->installEventFilter(this);
+    Image2->installEventFilter(this);
+    Label8->installEventFilter(this);
     for (QLabel* label : Label4)
         label->installEventFilter(this);
 }
@@ -124,23 +140,22 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
         Label1[std::size_t(i)] = whiteLabel(holder, QStringLiteral("Label1(%1)").arg(i));
     }
 
-    auto* label5 = band(Frame2, QStringLiteral("Label5"), QColor(0, 128, 128));
-    label5->setGeometry(0, 0, 319, 20);
-    label5->lower();
-    Label1[3]->setGeometry(6, 2, 200, 16);
-    Label1[6]->setGeometry(250, 2, 68, 16);
+    Label5 = band(Frame2, QStringLiteral("Label5"), QColor(0, 128, 128));
+    Label5->lower();
+    Label1[3]->setGeometry(6, 2, 242, 16);
 
     auto* label7 = band(Frame3, QStringLiteral("Label7"), QColor(128, 128, 0));
     label7->setGeometry(0, 0, 198, 20);
     label7->lower();
     Label1[4]->setGeometry(6, 2, 120, 16);
     Label1[2]->setGeometry(128, 2, 70, 16);
-    Label10 = named(new QLabel(texts.label10, Frame3), QStringLiteral("Label10"));
+    for (QLabel* selection : {Label1[5], Label1[6], Label1[2]})
+        selection->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label10 = named(new QLabel(captionText(texts.label10), Frame3), QStringLiteral("Label10"));
     Label10->setTextFormat(Qt::PlainText);
     Label10->setWordWrap(true);
-    Label10->setGeometry(4, 422, 192, 40);
-    picture(Frame3, QStringLiteral("Image3"), QStringLiteral("♪"))->setGeometry(4, 474, 40, 40);
-    picture(Frame3, QStringLiteral("Image4"), QStringLiteral("☰"))->setGeometry(50, 481, 40, 34);
+    Image3 = picture(Frame3, QStringLiteral("Image3"), QStringLiteral("♪"));
+    Image4 = picture(Frame3, QStringLiteral("Image4"), QStringLiteral("☰"));
 
     // Commands and status.
     List_Folders = named(new QPushButton(QStringLiteral("List All Folders && Files"), Frame4),
@@ -149,8 +164,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
                             QStringLiteral("CreateTextFiles"));
     Label9Com = named(new QPushButton(QStringLiteral("Show/ Hide Search Section"), Frame4),
                       QStringLiteral("Label9Com"));
-    Label8 =
-        named(new QLabel(QStringLiteral("Show File Names only"), Frame4), QStringLiteral("Label8"));
+    Label8 = named(new QLabel(kShowFileNames, Frame4), QStringLiteral("Label8"));
     Image6 = picture(Frame4, QStringLiteral("Image6"), QStringLiteral("⟲"));
     Image2 = picture(Frame4, QStringLiteral("Image2"), QStringLiteral("i"));
     Image2->setAccessibleName(QStringLiteral("Product information"));
@@ -181,9 +195,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label11->setGeometry(4, 34, 160, 20);
     m_walkProgress->setGeometry(168, 34, 300, 20);
     Label4[0]->setGeometry(4, 58, 165, 20);
-    Text1->setGeometry(169, 58, 516, 20);
     Label4[2]->setGeometry(4, 80, 165, 20);
-    Text2->setGeometry(169, 80, 516, 20);
     Label4[1]->setGeometry(4, 100, 300, 14);
     Label4[3]->setGeometry(310, 100, 380, 14);
 
@@ -400,8 +412,14 @@ bool MainWindowCore::eventFilter(QObject* watched, QEvent* event)
         Label11_DblClick();
     if (watched == List5->viewport() && event->type() == QEvent::MouseMove)
         List5_MouseMove();
-    if (watched == Image6 && event->type() == QEvent::MouseButtonRelease)
-        Image6_Click();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Image6)
+            Image6_Click();
+        else if (watched == Image2)
+            Image2_Click();
+        else if (watched == Label8)
+            Label8_Click();
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < int(Label4.size()); ++i)
             if (watched == Label4[std::size_t(i)])
@@ -440,6 +458,8 @@ void MainWindowCore::CreateTextFiles_Click()
 
 void MainWindowCore::Label4_Click(int index)
 {
+    if (!Label4[std::size_t(index)]->isEnabled())
+        return;
     m_reports.Label4_Click(index);
 }
 
@@ -503,6 +523,8 @@ void MainWindowCore::Option2_Click()
 
 void MainWindowCore::Image6_Click()
 {
+    if (!Image6->isEnabled())
+        return;
     hide();
     emit chooserRequested();
 }
@@ -512,4 +534,88 @@ void MainWindowCore::pathOfFilez(const QByteArray& filename)
     const ItemAction action = fileAction(mode(), filename);
     actOnItem(action, action == ItemAction::Reveal ? filename : Text2->path(), m_services.shell,
               *m_mediaPanel);
+}
+
+void MainWindowCore::setLayoutControls(const LayoutControls& controls, const LayoutDesign& design)
+{
+    m_layoutControls = controls;
+    m_layoutDesign = &design;
+    Form_Resize();
+}
+
+FormState MainWindowCore::formState() const
+{
+    // A maximized window that is minimized keeps both flags: minimized wins.
+    if (isMinimized())
+        return FormState::Minimized;
+    return isMaximized() ? FormState::Maximized : FormState::Normal;
+}
+
+void MainWindowCore::Form_Resize()
+{
+    if (!m_layoutDesign)
+        return;
+    const FormLayout layout = formLayout(*m_layoutDesign, formState(), frameGeometry().size());
+    Frame3->setGeometry(layout.Frame3);
+    Frame2->setGeometry(layout.Frame2);
+    Frame4->setGeometry(layout.Frame4);
+    m_layoutControls.filePathList->setGeometry(layout.filePathList);
+    m_mediaPanel->setGeometry(layout.mediaPanel);
+    Label5->setGeometry(layout.Label5);
+    Label1[6]->setGeometry(layout.Label1_6);
+    Text1->setGeometry(layout.Text1);
+    Text2->setGeometry(layout.Text2);
+    m_layoutControls.folderSizeList->setGeometry(layout.folderSizeList);
+    m_layoutControls.fileNameList->setGeometry(layout.fileNameList);
+    Label8->setEnabled(layout.label8Enabled);
+    Label10->setGeometry(layout.Label10);
+    Image3->setGeometry(layout.Image3);
+    Image4->setGeometry(layout.Image4);
+    if (layout.showGoToPanel && m_layoutControls.goToPanel)
+        m_layoutControls.goToPanel->show();
+}
+
+void MainWindowCore::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void MainWindowCore::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void MainWindowCore::Label8_Click()
+{
+    if (!Label8->isEnabled())
+        return;
+    const bool widen = Label8->text() == kShowFileNames;
+    setOuterWidthTwips(widen ? kWideTwips : kNarrowTwips);
+    Label8->setText(widen ? kHideFileNames : kShowFileNames);
+}
+
+void MainWindowCore::Image2_Click()
+{
+    if (!Image2->isEnabled())
+        return;
+    static const char* const kLines[] = {
+        "This Software can be used to create text files & display:",
+        "",
+        "1. LIST OF FOLDERS WITH THEIR SIZE",
+        "2. LIST OF FOLDERS WITH THEIR PATH",
+        "3. LIST OF FILES IN FOLDERS/ SUB FOLDERS",
+        "4. LIST OF ALL FILES WITH THEIR PATH ",
+        "5. SEARCH FACILTY FOR FILES AND FOLDERS",
+        "6. OPTION FOR OPENING FILES DIRECTLY FROM THE FILE LISTS",
+        "",
+        "Tavrolin is free to use: no licence is needed.",
+        "It is made by the Tavrolin developers.",
+    };
+    QString text;
+    for (const char* line : kLines)
+        text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+    m_services.dialogs.message(text, MessageIcon::Information);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLayout.h"
 #include "ItemActions.h"
 #include "ReportCommands.h"
 #include "SearchResults.h"
@@ -49,6 +50,10 @@ public:
     void Option1_Click();
     void Option2_Click();
     void Image6_Click();
+    void Label8_Click();
+    void Image2_Click();
+    // Places the named controls by the window's state and outer size.
+    void Form_Resize();
     // Acts on a file by the window's mode: reveals `filename`, or plays or opens Text2's file.
     void pathOfFilez(const QByteArray& filename);
     // Passes the selected file to pathOfFilez.
@@ -67,6 +72,7 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label6; // band behind the folder total and the folder selection label
+    QLabel* Label5; // band behind the file-path total and selection label
     std::array<QLabel*, 9> Label1{};
     std::array<QLabel*, 4> Label4{};
     QLabel* Label11;
@@ -91,6 +97,8 @@ public:
     QLabel* Image1;
     QLabel* Image2;
     QLabel* Image6;
+    QLabel* Image3;
+    QLabel* Image4;
 
     // Sets the window's outer width, the window system's frame included, in twips (15 to the
     // pixel); the height stays. 13,560 twips show the file-name panel Frame3 whole, 10,530 leave
@@ -143,6 +151,15 @@ protected:
     virtual void searchDone(SearchKind /*kind*/) {}
     MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
+    // The edition's controls that the layout places, and its design values.
+    struct LayoutControls {
+        QWidget* folderSizeList = nullptr;
+        QWidget* filePathList = nullptr;
+        QWidget* fileNameList = nullptr;
+        QWidget* goToPanel = nullptr; // none in the list edition
+    };
+    void setLayoutControls(const LayoutControls& controls, const LayoutDesign& design);
+
     QString selectedText(int position) const;
     // Stand-in artwork: a small framed picture with a sign, so the pictures are visible.
     static QLabel* picture(QWidget* parent, const QString& name, const QString& sign);
@@ -160,6 +177,8 @@ protected:
     QColor infoColour() const { return palette().color(QPalette::ToolTipBase); }
     void useInfoBackground(QWidget* control) const;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Services m_services;
@@ -172,10 +191,13 @@ private:
     bool setFolderBoxToDrive(const Volume& volume);
     void emptyModel();
     void searchNames(SearchKind kind);
+    FormState formState() const;
 
     WalkRunner m_walk;
     QLabel* m_walkProgress;
     QByteArray m_parentFolder;
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
     QList<QWidget*> m_disabledWhileListing;
+    LayoutControls m_layoutControls;
+    const LayoutDesign* m_layoutDesign = nullptr;
 };

@@ -43,23 +43,15 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     Label6->lower();
     Label1[0]->setGeometry(186, 23, 100, 16);
     Label1[5]->setGeometry(288, 23, 72, 16);
-    List2->setGeometry(182, 42, 180, 395);
     Label1[1]->setGeometry(186, 200, 100, 16);
     Label1[1]->lower();
     List1->setGeometry(720, 42, 200, 100);
     List1->hide();
-    Frame2->setGeometry(364, 21, 364, 429);
-    List3->setGeometry(0, 22, 320, 394);
-    // 198 wide: a window 13,560 twips wide shows it whole inside a frame of up to two pixels
-    // a side, one 10,530 twips wide shows none of it.
-    Frame3->setGeometry(702, 25, 198, 522);
-    List4->setGeometry(0, 22, 198, 395);
-    Frame4->setGeometry(4, 448, 696, 115);
     m_mediaPanel = new MediaPlayerPanel(
         {QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"), {}},
         Frame2);
-    m_mediaPanel->setGeometry(11, 60, 318, 300);
     m_mediaPanel->hide();
+    setLayoutControls({List2, List3, List4, nullptr}, listEditionDesign());
 
     connect(List1, &ListBox::Click, this, &Tavrolin::List1_Click);
     connect(List2, &ListBox::Click, this, &Tavrolin::List2_Click);

@@ -90,7 +90,6 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     m_mediaPanel = new MediaPlayerPanel({QStringLiteral("Frame7"), QStringLiteral("Label13"),
                                          QStringLiteral("Click to Close"), QStringLiteral("Close")},
                                         Frame2);
-    m_mediaPanel->setGeometry(2, 60, 318, 300);
     m_mediaPanel->hide();
 
     connect(MSFlexGrid1, &FlexGrid::Click, this, &TavrolinMSF::MSFlexGrid1_Click);
@@ -115,18 +114,10 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     Label6->lower();
     Label1[0]->setGeometry(188, 24, 100, 16);
     Label1[5]->setGeometry(290, 24, 74, 16);
-    MSFlexGrid2->setGeometry(184, 43, 182, 395);
     MSFlexGrid1->setGeometry(190, 60, 4, 4);
     MSFlexGrid1->lower();
     Label1[1]->hide();
-    Frame2->setGeometry(369, 22, 364, 429);
-    MSFlexGrid3->setGeometry(0, 22, 320, 394);
-    // 198 wide: a window 13,560 twips wide shows it whole inside a frame of up to two pixels
-    // a side, one 10,530 twips wide shows none of it.
-    Frame3->setGeometry(702, 22, 198, 535);
-    MSFlexGrid4->setGeometry(0, 22, 198, 395);
-    Label10->move(4, 434);
-    Frame4->setGeometry(4, 448, 696, 114);
+    setLayoutControls({MSFlexGrid2, MSFlexGrid3, MSFlexGrid4, Frame5}, gridEditionDesign());
 }
 
 void TavrolinMSF::emptyListingLists()

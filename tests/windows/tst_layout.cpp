@@ -1,0 +1,440 @@
+#include "FakePlatform.h"
+#include "FittingLabel.h"
+#include "FlexGrid.h"
+#include "FormLayout.h"
+#include "ListBox.h"
+#include "MediaPlayerPanel.h"
+#include "Options.h"
+#include "PathBox.h"
+#include "Tavrolin.h"
+#include "TavrolinMSF.h"
+#include "TestTree.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every value the two layouts set, in pixels, in the order of their steps.
+struct Expected {
+    int frame3Left, frame2Width, frame4Width, filePathListWidth, mediaPanelLeft, label5Width,
+        label1_6Left, text1Width, frame3Height, frame2Height, filePathListHeight,
+        folderSizeListHeight, fileNameListHeight;
+    bool label8Enabled;
+    int frame4Top, label10Top, image3Top, image4Top;
+    bool showGoToPanel;
+};
+
+// The fixed layout of each edition, worked out from the design values.
+const Expected kListFixed{702, 364, 696, 320,  11,  319, 250, 516, 522,  429,
+                          394, 395, 395, true, 448, 422, 474, 481, false};
+const Expected kGridFixed{702, 364, 696, 320,  2,   319, 255, 516, 535,  429,
+                          394, 395, 395, true, 448, 434, 486, 493, false};
+
+Expected actual(const FormLayout& layout)
+{
+    return {
+        layout.Frame3.left(),         layout.Frame2.width(),        layout.Frame4.width(),
+        layout.filePathList.width(),  layout.mediaPanel.left(),     layout.Label5.width(),
+        layout.Label1_6.left(),       layout.Text1.width(),         layout.Frame3.height(),
+        layout.Frame2.height(),       layout.filePathList.height(), layout.folderSizeList.height(),
+        layout.fileNameList.height(), layout.label8Enabled,         layout.Frame4.top(),
+        layout.Label10.top(),         layout.Image3.top(),          layout.Image4.top(),
+        layout.showGoToPanel};
+}
+
+void compareExpected(const Expected& got, const Expected& want)
+{
+    QCOMPARE(got.frame3Left, want.frame3Left);
+    QCOMPARE(got.frame2Width, want.frame2Width);
+    QCOMPARE(got.frame4Width, want.frame4Width);
+    QCOMPARE(got.filePathListWidth, want.filePathListWidth);
+    QCOMPARE(got.mediaPanelLeft, want.mediaPanelLeft);
+    QCOMPARE(got.label5Width, want.label5Width);
+    QCOMPARE(got.label1_6Left, want.label1_6Left);
+    QCOMPARE(got.text1Width, want.text1Width);
+    QCOMPARE(got.frame3Height, want.frame3Height);
+    QCOMPARE(got.frame2Height, want.frame2Height);
+    QCOMPARE(got.filePathListHeight, want.filePathListHeight);
+    QCOMPARE(got.folderSizeListHeight, want.folderSizeListHeight);
+    QCOMPARE(got.fileNameListHeight, want.fileNameListHeight);
+    QCOMPARE(got.label8Enabled, want.label8Enabled);
+    QCOMPARE(got.frame4Top, want.frame4Top);
+    QCOMPARE(got.label10Top, want.label10Top);
+    QCOMPARE(got.image3Top, want.image3Top);
+    QCOMPARE(got.image4Top, want.image4Top);
+    QCOMPARE(got.showGoToPanel, want.showGoToPanel);
+}
+
+// What a window shows of the layout's values.
+Expected shown(MainWindowCore& window, QWidget* folderSizeList, QWidget* filePathList,
+               QWidget* fileNameList, QWidget* goToPanel)
+{
+    auto* mediaPanel = window.findChild<MediaPlayerPanel*>();
+    auto* frame2 = window.Frame2;
+    return {window.Frame3->x(),
+            frame2->width(),
+            window.Frame4->width(),
+            filePathList->width(),
+            mediaPanel->x(),
+            window.Label5->width(),
+            window.Label1[6]->x(),
+            window.Text1->width(),
+            window.Frame3->height(),
+            frame2->height(),
+            filePathList->height(),
+            folderSizeList->height(),
+            fileNameList->height(),
+            window.Label8->isEnabled(),
+            window.Frame4->y(),
+            window.Label10->y(),
+            window.Image3->y(),
+            window.Image4->y(),
+            goToPanel && goToPanel->isVisible()};
+}
+
+// What the window shows of the layout's values.
+Expected shown(MainWindowCore& window)
+{
+    if (auto* list = qobject_cast<Tavrolin*>(&window))
+        return shown(window, list->List2, list->List3, list->List4, nullptr);
+    auto* grid = qobject_cast<TavrolinMSF*>(&window);
+    return shown(window, grid->MSFlexGrid2, grid->MSFlexGrid3, grid->MSFlexGrid4, grid->Frame5);
+}
+
+QWidget* goToPanel(MainWindowCore& window)
+{
+    auto* grid = qobject_cast<TavrolinMSF*>(&window);
+    return grid ? grid->Frame5 : nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FormState)
+Q_DECLARE_METATYPE(Expected)
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+    }
+
+    void layoutTable_data();
+    void layoutTable();
+    void editions_data();
+    void windowFollowsItsState_data() { editions_data(); }
+    void windowFollowsItsState();
+    void fileNameToggle_data() { editions_data(); }
+    void fileNameToggle();
+    void disabledControlsDoNothing_data() { editions_data(); }
+    void disabledControlsDoNothing();
+    void statusLabelsShowTheirWholeText_data() { editions_data(); }
+    void statusLabelsShowTheirWholeText();
+    void hintShowsOneAmpersand_data();
+    void hintShowsOneAmpersand();
+    void productInformation_data() { editions_data(); }
+    void productInformation();
+    void chooserInformation();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestLayout::layoutTable_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<FormState>("state");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<Expected>("expected");
+
+    const auto add = [](const char* name, Edition edition, FormState state, QSize outer,
+                        Expected expected) {
+        QTest::newRow(name) << edition << state << outer << expected;
+    };
+    // Normal and minimized windows keep the fixed layout whatever their size.
+    add("list normal", Edition::List, FormState::Normal, {703, 569}, kListFixed);
+    add("list normal dragged larger", Edition::List, FormState::Normal, {1000, 800}, kListFixed);
+    add("list minimized", Edition::List, FormState::Minimized, {160, 30}, kListFixed);
+    add("grid normal", Edition::Grid, FormState::Normal, {699, 561}, kGridFixed);
+    add("grid minimized", Edition::Grid, FormState::Minimized, {160, 30}, kGridFixed);
+
+    add("list maximized 1280x1024", Edition::List, FormState::Maximized, {1280, 1024},
+        {1076, 712, 1066, 684, 375, 684, 610, 882, 968, 857, 816, 824, 824, false, 878, 861, 913,
+         920, false});
+    add("list maximized 1920x1080", Edition::List, FormState::Maximized, {1920, 1080},
+        {1716, 1352, 1706, 1324, 1015, 1324, 1250, 1509, 1023, 912, 868, 877, 877, false, 933, 914,
+         966, 973, false});
+    // So small that several values would fall below 0: they stay at 0.
+    add("list maximized 500x120", Edition::List, FormState::Maximized, {500, 120},
+        {296, 0, 286, 0, 0, 0, 0, 117, 91, 0, 0, 0, 0, false, 1, 1, 53, 60, false});
+    add("grid maximized 1280x1024", Edition::Grid, FormState::Maximized, {1280, 1024},
+        {1074, 705, 1064, 676, 358, 676, 602, 880, 971, 857, 816, 816, 824, false, 879, 862, 914,
+         921, true});
+    add("grid maximized 1920x1080", Edition::Grid, FormState::Maximized, {1920, 1080},
+        {1714, 1345, 1704, 1316, 998, 1316, 1242, 1507, 1026, 912, 868, 868, 877, false, 934, 915,
+         967, 974, true});
+    add("grid maximized 500x120", Edition::Grid, FormState::Maximized, {500, 120},
+        {294, 0, 284, 0, 0, 0, 0, 115, 94, 0, 0, 0, 0, false, 2, 2, 54, 61, true});
+}
+
+void TestLayout::layoutTable()
+{
+    QFETCH(Edition, edition);
+    QFETCH(FormState, state);
+    QFETCH(QSize, outer);
+    QFETCH(Expected, expected);
+    const LayoutDesign& design =
+        edition == Edition::List ? listEditionDesign() : gridEditionDesign();
+    const FormLayout layout = formLayout(design, state, outer);
+    compareExpected(actual(layout), expected);
+
+    // The panels meet: the file-path panel ends on the file-name panel's left edge, the path
+    // boxes are one width, and the selection label ends with its band.
+    if (state == FormState::Maximized && layout.Frame2.width() > 0)
+        QVERIFY(qAbs(layout.Frame2.right() + 1 - layout.Frame3.left()) <= 1);
+    QCOMPARE(layout.Text2.width(), layout.Text1.width());
+    QCOMPARE(layout.Label1_6.right(), std::max(layout.Label1_6.left() - 1, layout.Label5.right()));
+}
+
+void TestLayout::editions_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::newRow("list edition") << Edition::List;
+    QTest::newRow("grid edition") << Edition::Grid;
+}
+
+void TestLayout::windowFollowsItsState()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    const Expected& fixedLayout = edition == Edition::List ? kListFixed : kGridFixed;
+    QCOMPARE(window.screen()->size(), QSize(1280, 1024));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    compareExpected(shown(window), fixedLayout);
+
+    window.showMaximized();
+    QTRY_COMPARE(window.frameGeometry().size(), QSize(1280, 1024));
+    const Expected maximized =
+        actual(formLayout(edition == Edition::List ? listEditionDesign() : gridEditionDesign(),
+                          FormState::Maximized, window.frameGeometry().size()));
+    QTRY_VERIFY(!window.Label8->isEnabled());
+    compareExpected(shown(window), maximized);
+    if (edition == Edition::Grid)
+        QVERIFY(goToPanel(window)->isVisible());
+
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    QVERIFY(window.Label8->isEnabled());
+    window.showNormal();
+    QTRY_VERIFY(!window.isMinimized() && !window.isMaximized());
+    Expected restored = fixedLayout;
+    // The go-to panel stays once maximizing has shown it.
+    restored.showGoToPanel = edition == Edition::Grid;
+    compareExpected(shown(window), restored);
+}
+
+void TestLayout::fileNameToggle()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.Label8->text(), QStringLiteral("Hide File Names only"));
+    QCOMPARE(window.frameGeometry().width(), 904);
+    // Wide, the file-name panel lies whole inside the window.
+    QVERIFY(window.rect().contains(window.Frame3->geometry()));
+
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.Label8->text(), QStringLiteral("Show File Names only"));
+    QCOMPARE(window.frameGeometry().width(), 702);
+    QVERIFY(!window.rect().intersects(window.Frame3->geometry()));
+
+    // The caption alone decides: a window widened by hand is still widened by the first click.
+    window.resize(1000, window.height());
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.frameGeometry().width(), 904);
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.frameGeometry().width(), 702);
+
+    // While maximized the toggle does nothing.
+    window.showMaximized();
+    QTRY_VERIFY(!window.Label8->isEnabled());
+    const QSize maximized = window.size();
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.Label8->text(), QStringLiteral("Show File Names only"));
+    QCOMPARE(window.size(), maximized);
+}
+
+void TestLayout::disabledControlsDoNothing()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy chooser(&window, &MainWindowCore::chooserRequested);
+
+    // During a listing the way back to the chooser is greyed and does nothing.
+    fixture.tree.file("a/one.txt", 10);
+    fixture.tree.file("b/two.txt", 20);
+    QSignalSpy done(&window, &MainWindowCore::listingFinished);
+    window.List_Folders_Click();
+    if (done.isEmpty()) {
+        QVERIFY(!window.Image6->isEnabled());
+        QTest::mouseClick(window.Image6, Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QCOMPARE(chooser.count(), 0);
+        QVERIFY(done.wait(20000));
+    }
+
+    // Every picture and label that acts on a click, disabled.
+    const QList<QLabel*> acting = {window.Image6, window.Image2, window.Label8, window.Label4[1]};
+    const QString caption = window.Label8->text();
+    const QSize size = window.size();
+    for (QLabel* control : acting) {
+        control->setEnabled(false);
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(chooser.count(), 0);
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
+    QCOMPARE(fixture.platform.shell.requests.size(), 0);
+    QCOMPARE(window.Label8->text(), caption);
+    QCOMPARE(window.size(), size);
+
+    // Enabled again, each acts.
+    for (QLabel* control : acting)
+        control->setEnabled(true);
+    QTest::mouseClick(window.Image2, Qt::LeftButton);
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
+    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QCOMPARE(window.Label8->text(), QStringLiteral("Hide File Names only"));
+    QTest::mouseClick(window.Image6, Qt::LeftButton);
+    QCOMPARE(chooser.count(), 1);
+    QVERIFY(window.isHidden());
+}
+
+void TestLayout::statusLabelsShowTheirWholeText()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString most = QStringLiteral("2147483647");
+    // Label, text, and the label that shares its band.
+    const struct {
+        int label;
+        QString text;
+        int neighbour;
+    } bands[] = {
+        {0, QStringLiteral("Total Folders: ") + most, 5},
+        {5, QStringLiteral("Selected: ") + most, 0},
+        {3, QStringLiteral("Total Files with path: ") + most, 6},
+        {6, QStringLiteral("Selected: ") + most, 3},
+        {4, QStringLiteral("Total Files: ") + most, 2},
+        {2, QStringLiteral("Selected: ") + most, 4},
+        {0, QStringLiteral("Total Folders: 1145"), 5},
+    };
+    for (const auto& band : bands)
+        window.Label1[std::size_t(band.label)]->setText(band.text);
+    for (FormState state : {FormState::Normal, FormState::Maximized}) {
+        if (state == FormState::Maximized) {
+            window.showMaximized();
+            QTRY_VERIFY(!window.Label8->isEnabled());
+        }
+        for (const auto& band : bands) {
+            auto* label = qobject_cast<FittingLabel*>(window.Label1[std::size_t(band.label)]);
+            QVERIFY(label);
+            const QString& text = label->text();
+            QVERIFY2(QFontMetrics(label->fittedFont()).horizontalAdvance(text) <=
+                         label->contentsRect().width(),
+                     qPrintable(text));
+            // The count is readable, not a speck.
+            QVERIFY(label->fittedFont().pointSizeF() >= 4.0);
+            const QWidget* neighbour = window.Label1[std::size_t(band.neighbour)];
+            QVERIFY2(!label->geometry().intersects(neighbour->geometry()), qPrintable(text));
+        }
+    }
+}
+
+void TestLayout::hintShowsOneAmpersand_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("list edition") << Edition::List
+                                  << QStringLiteral(
+                                         "Set Option &  Double Click Folder or File to open");
+    QTest::newRow("grid edition") << Edition::Grid
+                                  << QStringLiteral(
+                                         " Set Option &  Double Click Folder or File to open");
+}
+
+void TestLayout::hintShowsOneAmpersand()
+{
+    QFETCH(Edition, edition);
+    QFETCH(QString, hint);
+    WindowFixture fixture(edition);
+    QCOMPARE(fixture.window->Label10->text(), hint);
+}
+
+void TestLayout::productInformation()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.window->show();
+    QTest::mouseClick(fixture.window->Image2, Qt::LeftButton);
+    const auto& messages = fixture.platform.dialogs.messages;
+    QCOMPARE(messages.size(), 1);
+    const QString expected =
+        QStringLiteral("This Software can be used to create text files & display:\r\n"
+                       "\r\n"
+                       "1. LIST OF FOLDERS WITH THEIR SIZE\r\n"
+                       "2. LIST OF FOLDERS WITH THEIR PATH\r\n"
+                       "3. LIST OF FILES IN FOLDERS/ SUB FOLDERS\r\n"
+                       "4. LIST OF ALL FILES WITH THEIR PATH \r\n"
+                       "5. SEARCH FACILTY FOR FILES AND FOLDERS\r\n"
+                       "6. OPTION FOR OPENING FILES DIRECTLY FROM THE FILE LISTS\r\n"
+                       "\r\n"
+                       "Tavrolin is free to use: no licence is needed.\r\n"
+                       "It is made by the Tavrolin developers.\r\n");
+    QCOMPARE(messages[0].text, expected);
+    QCOMPARE(messages[0].icon, MessageIcon::Information);
+    QCOMPARE(messages[0].buttons, MessageButtons::Ok);
+    QCOMPARE(messages[0].title, kProgramTitle);
+}
+
+void TestLayout::chooserInformation()
+{
+    TestTree tree;
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    Options options(platform.services());
+    QVERIFY(options.start());
+    QTest::mouseClick(options.Image1, Qt::LeftButton);
+    QCOMPARE(platform.dialogs.messages.size(), 1);
+    const MessageRequest& message = platform.dialogs.messages[0];
+    QVERIFY(message.text.contains(QStringLiteral("README")));
+    QCOMPARE(message.icon, MessageIcon::Information);
+    QCOMPARE(message.buttons, MessageButtons::Ok);
+    QCOMPARE(message.title, kProgramTitle);
+    QVERIFY(options.isVisible());
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
