@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class DriveBox;
 class FolderBox;
@@ -23,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -100,6 +102,23 @@ public:
     QLabel* Image3;
     QLabel* Image4;
 
+    // Context-menu commands of both editions; each reads the selection when it runs and changes
+    // no list, label or path box.
+    void OpenFolder_Click();
+    void LocateThisFolder_Click();
+    void ShowSerialNo2_Click();
+    void ShowFolderPath_Click();
+    void OpenThisFile_Click();
+    void LocateThisFile_Click();
+
+    // The context menus: of the folder-size list and of the file-path list.
+    QMenu* mnuPopUp2 = nullptr;
+    QMenu* mnuPopUp = nullptr;
+    // Opens a context menu with its upper-left corner at `globalPosition`. The program's opener
+    // runs the menu until the user picks an item or dismisses it; tests set one that records.
+    using PopUpOpener = std::function<void(QMenu& menu, QPoint globalPosition)>;
+    void setPopUpOpener(PopUpOpener opener) { m_popUpOpener = std::move(opener); }
+
     // Sets the window's outer width, the window system's frame included, in twips (15 to the
     // pixel); the height stays. 13,560 twips show the file-name panel Frame3 whole, 10,530 leave
     // it out of sight. Where the window system reports no frame (offscreen, or before the window
@@ -139,6 +158,24 @@ protected:
     // The four listing lists in the order folder paths, folder sizes, file paths, file names.
     virtual std::array<const ListEntries*, 4> listingLists() const = 0;
     virtual void setWritingStatus(const QString& /*caption*/, bool /*visible*/) {}
+
+    // The selected item as the context-menu commands read it; a position of -1 is none. The
+    // paths come from the lists at the selected position, not from the path boxes: right after
+    // a listing, or after the current row moved without a click, a box is empty or names
+    // another item.
+    virtual int selectedFolderPosition() const = 0;
+    virtual QByteArray selectedFolderPath() const = 0;
+    virtual int selectedFilePosition() const = 0;
+    virtual QByteArray selectedFilePath() const = 0;
+    virtual QByteArray selectedFileName() const = 0;
+    // Builds both context menus with the edition's captions. `editionHandlers` runs the items
+    // that are the edition's own, by item name; the core runs the others. With no selected
+    // folder (or file) the folder (or file) menu's items do nothing.
+    using MenuHandlers = QHash<QString, std::function<void()>>;
+    void buildItemMenus(ReportEdition edition, MenuHandlers editionHandlers);
+    void PopupMenu(QMenu* menu, QPoint globalPosition);
+    void showFileSerialNumber();
+    void showFileName(const QString& heading);
 
     ListingSnapshot snapshot() const;
     OpenMode mode() const;
@@ -200,4 +237,5 @@ private:
     QList<QWidget*> m_disabledWhileListing;
     LayoutControls m_layoutControls;
     const LayoutDesign* m_layoutDesign = nullptr;
+    PopUpOpener m_popUpOpener;
 };

@@ -60,6 +60,15 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     connect(List2, &ListBox::DblClick, this, &Tavrolin::List2_DblClick);
     connect(List3, &ListBox::DblClick, this, &Tavrolin::List3_DblClick);
     connect(List4, &ListBox::DblClick, this, &Tavrolin::List4_DblClick);
+    connect(List2, &ListBox::MouseDown, this, &Tavrolin::List2_MouseDown);
+    connect(List3, &ListBox::MouseDown, this, &Tavrolin::List3_MouseDown);
+    buildItemMenus(ReportEdition::List,
+                   {{QStringLiteral("ShowSerialNo"), [this] { ShowSerialNo_Click(); }},
+                    {QStringLiteral("AbsoluteFileName"), [this] { AbsoluteFileName_Click(); }},
+                    {QStringLiteral("SaveList2Contents"), [this] { SaveList2Contents_Click(); }},
+                    {QStringLiteral("CopyFolders"), [this] { CopyFolders_Click(); }},
+                    {QStringLiteral("SaveList3Contents"), [this] { SaveList3Contents_Click(); }},
+                    {QStringLiteral("SaveFile_3"), [this] { SaveFile_3_Click(); }}});
     Image6->setToolTip(QStringLiteral("Go to Option Selection Screen"));
     Image6->setAccessibleName(Image6->toolTip());
 }
@@ -184,6 +193,71 @@ void Tavrolin::SaveFile_3_Click()
 void Tavrolin::CopyFolders_Click()
 {
     m_reports.CopyFolders(Text1->path(), List2->entry(List2->listIndex()), ReportEdition::List);
+}
+
+int Tavrolin::GetRClickedItem(const QObject* control, QPoint position) const
+{
+    const auto* list = qobject_cast<const ListBox*>(control);
+    if (!list)
+        return -1;
+    // Every edge counts: right and bottom are the neighbours' first pixels, as the rectangles
+    // the hit test was made for end one past the entry. The upper entry wins a shared edge.
+    for (int i = 0; i < list->listCount(); ++i) {
+        const QRect item = list->itemRect(i);
+        if (item.left() <= position.x() && position.x() <= item.left() + item.width() &&
+            item.top() <= position.y() && position.y() <= item.top() + item.height())
+            return i;
+    }
+    return -1;
+}
+
+void Tavrolin::rightClicked(ListBox* list, QMenu* menu, Qt::MouseButton button, QPoint position)
+{
+    if (button != Qt::RightButton)
+        return;
+    const int q = GetRClickedItem(list, position);
+    // Selecting it runs the list's click handling, so the path box names the item.
+    if (q == -1 || !list->setListIndex(q))
+        return;
+    PopupMenu(menu, list->viewport()->mapToGlobal(position));
+}
+
+void Tavrolin::List2_MouseDown(Qt::MouseButton button, QPoint position)
+{
+    // No menu until a folder is selected: a folder change leaves none.
+    if (List2->listIndex() == -1)
+        return;
+    rightClicked(List2, mnuPopUp2, button, position);
+}
+
+void Tavrolin::List3_MouseDown(Qt::MouseButton button, QPoint position)
+{
+    rightClicked(List3, mnuPopUp, button, position);
+}
+
+int Tavrolin::selectedFolderPosition() const
+{
+    return List2->listIndex();
+}
+
+QByteArray Tavrolin::selectedFolderPath() const
+{
+    return List1->entry(List2->listIndex());
+}
+
+int Tavrolin::selectedFilePosition() const
+{
+    return List3->listIndex();
+}
+
+QByteArray Tavrolin::selectedFilePath() const
+{
+    return List3->entry(List3->listIndex());
+}
+
+QByteArray Tavrolin::selectedFileName() const
+{
+    return List4->entry(List3->listIndex());
 }
 
 void Tavrolin::selectResult(bool folders, qsizetype index)

@@ -23,6 +23,13 @@ public:
     void SaveList3Contents_Click();
     void SaveFile_3_Click();
     void CopyFolders_Click();
+    void ShowSerialNo_Click() { showFileSerialNumber(); }
+    void AbsoluteFileName_Click() { showFileName(QStringLiteral("Aboslute File Name is:")); }
+    void List2_MouseDown(Qt::MouseButton button, QPoint position);
+    void List3_MouseDown(Qt::MouseButton button, QPoint position);
+    // The entry of the list box `control` whose rectangle holds `position` (viewport pixels),
+    // edges included, the upper entry on a shared edge; -1 for none or for any other control.
+    int GetRClickedItem(const QObject* control, QPoint position) const;
 
     ListBox* List1;
     ListBox* List2;
@@ -37,9 +44,16 @@ protected:
     std::array<const ListEntries*, 4> listingLists() const override;
     void selectResult(bool folders, qsizetype index) override;
     QByteArray resultPath(bool folders) const override;
+    int selectedFolderPosition() const override;
+    QByteArray selectedFolderPath() const override;
+    int selectedFilePosition() const override;
+    QByteArray selectedFilePath() const override;
+    QByteArray selectedFileName() const override;
 
 private:
     void fileDoubleClicked();
+    // A right-click on an entry selects it and opens `menu`; any other press does nothing.
+    void rightClicked(ListBox* list, QMenu* menu, Qt::MouseButton button, QPoint position);
 
     std::shared_ptr<const ListingStore> m_store;
 };

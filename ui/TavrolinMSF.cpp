@@ -1,10 +1,12 @@
 #include "TavrolinMSF.h"
 
+#include "Dialogs.h"
 #include "DisplayText.h"
 #include "DriveBox.h"
 #include "EntryListModel.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
+#include "GoToNumber.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
@@ -59,29 +61,33 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     Frame5->setObjectName(QStringLiteral("Frame5"));
     Frame5->setFrameShape(QFrame::Box);
     const struct {
-        const char* button;
+        QPushButton** button;
+        const char* name;
         const char* caption;
-        const char* box;
+        QLineEdit** box;
+        const char* boxName;
         const char* value;
-    } goTo[] = {{"GoToFolder", "Go To Folder at #", "Text4", "3"},
-                {"GoToFilePath", "Go To File at #", "Text3", "120"},
-                {"GoToFile", "Go To File at #", "Text5", "13"}};
+    } goTo[] = {{&GoToFolder, "GoToFolder", "Go To Folder at #", &Text4, "Text4", "3"},
+                {&GoToFilePath, "GoToFilePath", "Go To File at #", &Text3, "Text3", "120"},
+                {&GoToFile, "GoToFile", "Go To File at #", &Text5, "Text5", "13"}};
     int y = 4;
     for (const auto& row : goTo) {
         auto* button = new QPushButton(QString::fromLatin1(row.caption), Frame5);
-        button->setObjectName(QString::fromLatin1(row.button));
+        button->setObjectName(QString::fromLatin1(row.name));
         button->setGeometry(4, y, 110, 24);
         auto* box = new QLineEdit(QString::fromLatin1(row.value), Frame5);
-        box->setObjectName(QString::fromLatin1(row.box));
+        box->setObjectName(QString::fromLatin1(row.boxName));
         box->setAccessibleName(QString::fromLatin1(row.caption));
         box->setGeometry(118, y, 48, 24);
-        if (QByteArray(row.button) == "GoToFilePath") {
+        if (row.button == &GoToFilePath) {
             QPalette colours = button->palette();
             colours.setColor(QPalette::Button, info);
             colours.setColor(QPalette::Base, info);
             button->setPalette(colours);
             box->setPalette(colours);
         }
+        *row.button = button;
+        *row.box = box;
         y += 28;
     }
     Frame5->setGeometry(8, 298, 172, 90);
@@ -102,6 +108,19 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     connect(MSFlexGrid2, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid2_DblClick);
     connect(MSFlexGrid3, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid3_DblClick);
     connect(MSFlexGrid4, &FlexGrid::DblClick, this, &TavrolinMSF::MSFlexGrid4_DblClick);
+    connect(MSFlexGrid2, &FlexGrid::MouseDown, this, &TavrolinMSF::MSFlexGrid2_MouseDown);
+    connect(MSFlexGrid3, &FlexGrid::MouseDown, this, &TavrolinMSF::MSFlexGrid3_MouseDown);
+    connect(GoToFolder, &QPushButton::clicked, this, &TavrolinMSF::GoToFolder_Click);
+    connect(GoToFilePath, &QPushButton::clicked, this, &TavrolinMSF::GoToFilePath_Click);
+    connect(GoToFile, &QPushButton::clicked, this, &TavrolinMSF::GoToFile_Click);
+    buildItemMenus(
+        ReportEdition::Grid,
+        {{QStringLiteral("ShowSerialNo3"), [this] { ShowSerialNo3_Click(); }},
+         {QStringLiteral("FolderPathName"), [this] { FolderPathName_Click(); }},
+         {QStringLiteral("SaveMSFlexGrid2Contents"), [this] { SaveMSFlexGrid2Contents_Click(); }},
+         {QStringLiteral("CopyFolders"), [this] { CopyFolders_Click(); }},
+         {QStringLiteral("SaveMSFlexGrid3Contents"), [this] { SaveMSFlexGrid3Contents_Click(); }},
+         {QStringLiteral("SaveFileTo_MSF3"), [this] { SaveFileTo_MSF3_Click(); }}});
     Image6->setAccessibleName(QStringLiteral("Go to Option Selection Screen"));
 
     Drive1->setGeometry(8, 8, 170, 24);
@@ -306,6 +325,83 @@ void TavrolinMSF::SaveFileTo_MSF3_Click()
 void TavrolinMSF::CopyFolders_Click()
 {
     m_reports.CopyFolders(Text1->path(), MSFlexGrid2->text(), ReportEdition::Grid);
+}
+
+void TavrolinMSF::rightClicked(FlexGrid* grid, QMenu* menu, Qt::MouseButton button, QPoint position)
+{
+    // The current row stays: the menu acts on the row of the last left click.
+    if (button == Qt::RightButton && GetRClickedItem(grid, position) != -1)
+        PopupMenu(menu, grid->viewport()->mapToGlobal(position));
+}
+
+void TavrolinMSF::MSFlexGrid2_MouseDown(Qt::MouseButton button, QPoint position)
+{
+    rightClicked(MSFlexGrid2, mnuPopUp2, button, position);
+}
+
+void TavrolinMSF::MSFlexGrid3_MouseDown(Qt::MouseButton button, QPoint position)
+{
+    rightClicked(MSFlexGrid3, mnuPopUp, button, position);
+}
+
+int TavrolinMSF::selectedFolderPosition() const
+{
+    return MSFlexGrid2->row();
+}
+
+QByteArray TavrolinMSF::selectedFolderPath() const
+{
+    return MSFlexGrid1->textAt(MSFlexGrid2->row());
+}
+
+int TavrolinMSF::selectedFilePosition() const
+{
+    return MSFlexGrid3->row();
+}
+
+QByteArray TavrolinMSF::selectedFilePath() const
+{
+    return MSFlexGrid3->text();
+}
+
+QByteArray TavrolinMSF::selectedFileName() const
+{
+    return MSFlexGrid4->textAt(MSFlexGrid3->row());
+}
+
+void TavrolinMSF::goTo(const QLineEdit* box, FlexGrid* grid, void (TavrolinMSF::*click)())
+{
+    const std::optional<std::int32_t> k = goToNumber(box->text());
+    const qint64 n = k ? qint64(*k) - 1 : -1;
+    if (n < 0 || n >= grid->rows()) {
+        m_services.dialogs.message(QStringLiteral("You can enter cell number between 1 and ") +
+                                       QString::number(grid->rows()) + QStringLiteral(" only."),
+                                   MessageIcon::Exclamation);
+        return;
+    }
+    grid->setTopRow(int(n));
+    grid->setRow(int(n));
+    (this->*click)();
+}
+
+void TavrolinMSF::GoToFolder_Click()
+{
+    goTo(Text4, MSFlexGrid2, &TavrolinMSF::MSFlexGrid2_Click);
+}
+
+void TavrolinMSF::GoToFilePath_Click()
+{
+    goTo(Text3, MSFlexGrid3, &TavrolinMSF::MSFlexGrid3_Click);
+}
+
+void TavrolinMSF::GoToFile_Click()
+{
+    // The file-name grid comes into view first, whatever the number turns out to be.
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        setOuterWidthTwips(13560);
+        Label8->setText(QStringLiteral("Hide File Names only"));
+    }
+    goTo(Text5, MSFlexGrid4, &TavrolinMSF::MSFlexGrid4_Click);
 }
 
 void TavrolinMSF::selectResult(bool folders, qsizetype index)

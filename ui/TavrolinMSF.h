@@ -4,6 +4,8 @@
 
 class FlexGrid;
 class ListBox;
+class QLineEdit;
+class QPushButton;
 
 // The grid edition: grids without a file limit, and go-to commands.
 class TavrolinMSF : public MainWindowCore {
@@ -28,6 +30,15 @@ public:
     void SaveMSFlexGrid3Contents_Click();
     void SaveFileTo_MSF3_Click();
     void CopyFolders_Click();
+    void ShowSerialNo3_Click() { showFileSerialNumber(); }
+    void FolderPathName_Click() { showFileName(QStringLiteral("Aboslute FileName is:")); }
+    void MSFlexGrid2_MouseDown(Qt::MouseButton button, QPoint position);
+    void MSFlexGrid3_MouseDown(Qt::MouseButton button, QPoint position);
+    // The grids make no hit test: the menus act on the current row.
+    int GetRClickedItem(const QObject* /*control*/, QPoint /*position*/) const { return 0; }
+    void GoToFolder_Click();
+    void GoToFilePath_Click();
+    void GoToFile_Click();
 
     FlexGrid* MSFlexGrid1;
     FlexGrid* MSFlexGrid2;
@@ -35,6 +46,12 @@ public:
     FlexGrid* MSFlexGrid4;
     QFrame* Frame5; // the go-to panel
     QLabel* Label12;
+    QPushButton* GoToFolder;
+    QLineEdit* Text4;
+    QPushButton* GoToFilePath;
+    QLineEdit* Text3;
+    QPushButton* GoToFile;
+    QLineEdit* Text5;
 
 protected:
     void emptyListingLists() override;
@@ -49,10 +66,19 @@ protected:
     void selectResult(bool folders, qsizetype index) override;
     QByteArray resultPath(bool folders) const override;
     void searchDone(SearchKind kind) override;
+    int selectedFolderPosition() const override;
+    QByteArray selectedFolderPath() const override;
+    int selectedFilePosition() const override;
+    QByteArray selectedFilePath() const override;
+    QByteArray selectedFileName() const override;
 
 private:
     // Moves `partner` to the clicked row; the selection label keeps its text when it has none.
     void followInPartner(FlexGrid* clicked, FlexGrid* partner, QLabel* selectionLabel);
+    void rightClicked(FlexGrid* grid, QMenu* menu, Qt::MouseButton button, QPoint position);
+    // Makes the entry numbered in `box` the first visible and the current row of `grid` and
+    // runs the grid's click handling; or tells the user which numbers the grid takes.
+    void goTo(const QLineEdit* box, FlexGrid* grid, void (TavrolinMSF::*click)());
 
     std::shared_ptr<const ListingStore> m_store;
 };
