@@ -2,8 +2,8 @@
 #include "MainWindowCore.h"
 
 #include "Dialogs.h"
+#include "DisplayText.h"
 #include "ItemMenus.h"
-#include "PathText.h"
 #include "Shell.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "WindowFixture.h"
 
+#include "DisplayText.h"
 #include "EntryListModel.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "ListBox.h"
 #include "PathBox.h"
-#include "PathText.h"
 
 #include <QAction>
 #include <QFile>
