@@ -488,18 +488,29 @@ void MainWindowCore::searchNames(SearchKind kind)
 
 void MainWindowCore::List5_Click()
 {
+    selectResultLine();
+}
+
+bool MainWindowCore::selectResultLine()
+{
     const QByteArray line = List5->entry(List5->listIndex());
     const auto lists = listingLists();
     const ListEntries* first = lists[bFolderSearch ? 0 : 2];
     const ListEntries* second = lists[bFolderSearch ? 1 : 3];
     const qsizetype count = first && second ? std::min(first->count(), second->count()) : 0;
-    if (const auto index = resultLineIndex(line, count))
+    const auto index = resultLineIndex(line, count);
+    if (index)
         selectResult(bFolderSearch, *index);
+    return index.has_value();
 }
 
 void MainWindowCore::List5_DblClick()
 {
     m_mediaPanel->closePlayer();
+    // A double-click on the line already selected follows no click, and the lists may have
+    // moved since: select the line's item again, so that Text1 or Text2 shows what is acted on.
+    if (!selectResultLine())
+        return;
     const QByteArray path = resultPath(bFolderSearch);
     if (path.isEmpty())
         return;
@@ -527,6 +538,12 @@ void MainWindowCore::Image6_Click()
         return;
     hide();
     emit chooserRequested();
+}
+
+void MainWindowCore::beginFileDoubleClick(const QByteArray& path)
+{
+    m_mediaPanel->closePlayer();
+    Text2->setPath(path);
 }
 
 void MainWindowCore::pathOfFilez(const QByteArray& filename)

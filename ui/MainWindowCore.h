@@ -186,6 +186,11 @@ protected:
     virtual QByteArray resultPath(bool folders) const = 0;
     // Runs after a search has filled List5.
     virtual void searchDone(SearchKind /*kind*/) {}
+    // The first steps of every file double-click: closes the player, hiding its panel, and puts
+    // the path the double-click acts on into Text2, which pathOfFilez opens or plays. A listing
+    // selects the first file without setting Text2, and a double-click on an entry already
+    // selected follows no click that would.
+    void beginFileDoubleClick(const QByteArray& path);
     MediaPlayerPanel* m_mediaPanel = nullptr; // the edition makes it
 
     // The edition's controls that the layout places, and its design values.
@@ -229,6 +234,8 @@ private:
     void emptyModel();
     void searchNames(SearchKind kind);
     FormState formState() const;
+    // Selects the item of List5's selected line in the lists; false when the line names none.
+    bool selectResultLine();
 
     WalkRunner m_walk;
     QLabel* m_walkProgress;

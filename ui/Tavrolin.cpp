@@ -122,7 +122,7 @@ void Tavrolin::List2_DblClick()
 
 void Tavrolin::fileDoubleClicked()
 {
-    m_mediaPanel->closePlayer();
+    beginFileDoubleClick(List3->entry(List3->listIndex()));
     OpenSelectedFile();
 }
 

@@ -222,13 +222,14 @@ void TavrolinMSF::MSFlexGrid2_DblClick()
 
 void TavrolinMSF::MSFlexGrid3_DblClick()
 {
-    m_mediaPanel->closePlayer();
+    beginFileDoubleClick(MSFlexGrid3->text());
     pathOfFilez(MSFlexGrid3->text());
 }
 
 void TavrolinMSF::MSFlexGrid4_DblClick()
 {
-    m_mediaPanel->closePlayer();
+    // The file-name grid's click moved the file paths to its row.
+    beginFileDoubleClick(MSFlexGrid3->text());
     OpenSelectedFile();
 }
 
