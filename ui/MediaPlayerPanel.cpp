@@ -46,8 +46,6 @@ MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent) : QFrame
     m_controls = new PlayerControls(this);
 
     auto* layout = new QVBoxLayout(this);
-    // The window's layout alone sizes the panel; its contents must not stretch it.
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addWidget(m_closeLabels[0]);

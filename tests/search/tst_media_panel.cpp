@@ -1,16 +1,21 @@
 #include "MediaPlayerPanel.h"
+#include "PlayerControls.h"
 
 #include <QApplication>
+#include <QAudio>
 #include <QAudioOutput>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVideoWidget>
 
 #include <cmath>
@@ -77,8 +82,20 @@ private slots:
     void playsANameThatIsNotUtf8();
     void clickClosesThePanel_data();
     void clickClosesThePanel();
-    void clickOnTheVideoKeepsPlaying();
-    void missingFileShowsNoMessage();
+    void clickInsideKeepsPlaying_data();
+    void clickInsideKeepsPlaying();
+    void cannotPlayShowsWhyInThePanel_data();
+    void cannotPlayShowsWhyInThePanel();
+    void showsTheFilesName_data();
+    void showsTheFilesName();
+    void playPauseToggles();
+    void sliderAndTimesFollowAndSeek();
+    void playingTimeTexts_data();
+    void playingTimeTexts();
+    void volumeReachesTheOutputAndStays();
+    void keepsTheAreaItIsGiven_data();
+    void keepsTheAreaItIsGiven();
+    void nothingBeneathShowsThrough();
 
 private:
     QTemporaryDir m_dir;
@@ -171,6 +188,7 @@ void TestMediaPanel::closeStopsAndLetsGoOfTheFile()
     QVERIFY(player->source().isEmpty());
     QCOMPARE(player->mediaStatus(), QMediaPlayer::NoMedia);
     QTRY_COMPARE(openCount(m_wav), 0);
+    QVERIFY(m_panel->nameLabel()->text().isEmpty());
 }
 
 void TestMediaPanel::closingWhileNothingPlaysOnlyHides()
@@ -248,35 +266,285 @@ void TestMediaPanel::clickClosesThePanel()
     QVERIFY(player->source().isEmpty());
 }
 
-void TestMediaPanel::clickOnTheVideoKeepsPlaying()
+void TestMediaPanel::clickInsideKeepsPlaying_data()
 {
+    QTest::addColumn<QString>("target"); // object name of the child clicked
+    QTest::newRow("the file's name") << QStringLiteral("mediaName");
+    QTest::newRow("the elapsed time") << QStringLiteral("mediaElapsed");
+    QTest::newRow("the volume") << QStringLiteral("mediaVolume");
+}
+
+// Only the frame's own area and the two labels close the panel.
+void TestMediaPanel::clickInsideKeepsPlaying()
+{
+    QFETCH(QString, target);
     QSignalSpy requested(m_panel, &MediaPlayerPanel::closeRequested);
     m_panel->play(m_wav);
-    QVideoWidget* video = m_panel->videoWidget();
-    QTest::mouseClick(video, Qt::LeftButton, {}, video->rect().center());
+    auto* child = m_panel->findChild<QWidget*>(target);
+    QVERIFY(child && child->isVisible());
+    QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(2, child->height() / 2));
     QVERIFY(m_panel->isVisible());
     QCOMPARE(requested.count(), 0);
     QCOMPARE(m_panel->mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
 }
 
-void TestMediaPanel::missingFileShowsNoMessage()
+void TestMediaPanel::cannotPlayShowsWhyInThePanel_data()
 {
-    const QByteArray missing = QFile::encodeName(m_dir.filePath("gone.mp3"));
-    m_panel->play(missing);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
+    QTest::newRow("missing file") << QStringLiteral("gone.mp3") << QByteArray();
+    QTest::newRow("not a sound file")
+        << QStringLiteral("notes.wav") << QByteArray("These are notes, not sound.\n").repeated(40);
+}
+
+// The player's failure shows as one line inside the panel; the program adds no box of its own,
+// and the next file plays as usual.
+void TestMediaPanel::cannotPlayShowsWhyInThePanel()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(name);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+
+    QLabel* status = m_panel->statusLine();
+    QVERIFY(!status->isVisible());
+    m_panel->play(QFile::encodeName(path));
     QMediaPlayer* player = m_panel->mediaPlayer();
-    QVERIFY(player);
-    QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::InvalidMedia, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 10000);
     QVERIFY(player->error() != QMediaPlayer::NoError);
-    // The program's own reaction is none: no box, the panel stays as Play left it.
+    QVERIFY(!player->errorString().isEmpty());
+    QCOMPARE(status->text(), QStringLiteral("Cannot play: ") + player->errorString());
+    QCOMPARE(m_panel->nameLabel()->text(), name);
+    QVERIFY(!m_panel->controls()->playPause()->isEnabled());
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(QApplication::topLevelWidgets(), QWidgetList{m_window.get()});
     QVERIFY(m_panel->isVisible());
 
-    // And the player still works afterwards.
     m_panel->closePlayer();
     QVERIFY(!m_panel->isVisible());
     m_panel->play(m_wav);
+    QVERIFY(!status->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+    QVERIFY(!status->isVisible());
+    QVERIFY(m_panel->controls()->playPause()->isEnabled());
+}
+
+void TestMediaPanel::showsTheFilesName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("blank and umlaut")
+        << QByteArray("new tone \xc3\xbc.wav") << QString::fromUtf8("new tone \xc3\xbc.wav");
+    // Bytes that are no UTF-8 show through the one display decoding.
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.wav") << QString::fromUtf8("caf\xe9.wav");
+}
+
+void TestMediaPanel::showsTheFilesName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+    QVERIFY(writeWav(m_dir.filePath("plain.wav"), 1));
+    QCOMPARE(::rename(QFile::encodeName(m_dir.filePath("plain.wav")).constData(), path.constData()),
+             0);
+    const auto removeFile = qScopeGuard([&] { ::unlink(path.constData()); });
+
+    QLabel* label = m_panel->nameLabel();
+    QVERIFY(label->text().isEmpty());
+    m_panel->play(path);
+    QCOMPARE(label->text(), shown);
+    QVERIFY(label->isVisible());
+    // A name too long for the panel is cut on the screen, not in what the label holds.
+    QCOMPARE(label->toolTip(), QString::fromUtf8(path));
+
+    m_panel->closePlayer();
+    QVERIFY(label->text().isEmpty());
+    m_panel->play(m_otherWav);
+    QCOMPARE(label->text(), QStringLiteral("other.WAV"));
+}
+
+void TestMediaPanel::playPauseToggles()
+{
+    QToolButton* button = m_panel->controls()->playPause();
+    QVERIFY(!button->isEnabled()); // nothing to play yet
+    m_panel->play(m_wav);
+    QMediaPlayer* player = m_panel->mediaPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Pause"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+    QCOMPARE(button->text(), QStringLiteral("Play"));
+    const qint64 pausedAt = player->position();
+    QVERIFY(m_panel->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(button->text(), QStringLiteral("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > pausedAt + 100, 10000);
+
+    // Closing leaves nothing to play.
+    m_panel->closePlayer();
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Play"));
+}
+
+void TestMediaPanel::sliderAndTimesFollowAndSeek()
+{
+    PlayerControls* controls = m_panel->controls();
+    QSlider* slider = controls->position();
+    QCOMPARE(controls->elapsed()->text(), QStringLiteral("0:00"));
+    QCOMPARE(controls->total()->text(), QStringLiteral("0:00"));
+
+    m_panel->play(m_wav);
+    QMediaPlayer* player = m_panel->mediaPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 10000);
+    QVERIFY(std::abs(player->duration() - 5000) < 50);
+    QCOMPARE(slider->maximum(), int(player->duration()));
+    QCOMPARE(controls->total()->text(), QStringLiteral("0:05"));
+    QTRY_VERIFY(slider->isEnabled());
+
+    // The knob and the elapsed time follow the playing position.
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 1000, 10000);
+    QTRY_VERIFY(slider->value() >= 1000);
+    QTRY_COMPARE(controls->elapsed()->text(), playingTimeText(slider->value()));
+
+    // Moving the knob moves the playing position there.
+    slider->setSliderPosition(3500);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 3500, 10000);
+    QVERIFY(player->position() < 4500);
+    QTRY_COMPARE(controls->elapsed()->text(), QStringLiteral("0:03"));
+
+    m_panel->closePlayer();
+    QCOMPARE(slider->value(), 0);
+    QVERIFY(!slider->isEnabled());
+    QCOMPARE(controls->elapsed()->text(), QStringLiteral("0:00"));
+    QCOMPARE(controls->total()->text(), QStringLiteral("0:00"));
+}
+
+void TestMediaPanel::playingTimeTexts_data()
+{
+    QTest::addColumn<qint64>("milliseconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << qint64(0) << QStringLiteral("0:00");
+    QTest::newRow("below a second") << qint64(999) << QStringLiteral("0:00");
+    QTest::newRow("a minute and a second") << qint64(61000) << QStringLiteral("1:01");
+    QTest::newRow("just below an hour") << qint64(3599999) << QStringLiteral("59:59");
+    QTest::newRow("an hour") << qint64(3600000) << QStringLiteral("1:00:00");
+    QTest::newRow("ten hours and a bit") << qint64(36061000) << QStringLiteral("10:01:01");
+    QTest::newRow("unknown (negative)") << qint64(-1) << QStringLiteral("0:00");
+}
+
+void TestMediaPanel::playingTimeTexts()
+{
+    QFETCH(qint64, milliseconds);
+    QFETCH(QString, text);
+    QCOMPARE(playingTimeText(milliseconds), text);
+}
+
+void TestMediaPanel::volumeReachesTheOutputAndStays()
+{
+    QSlider* volume = m_panel->controls()->volume();
+    QCOMPARE(volume->value(), volume->maximum());
+    // Set before there is a player: the first player takes it.
+    volume->setValue(50);
+    m_panel->play(m_wav);
+    QAudioOutput* output = m_panel->mediaPlayer()->audioOutput();
+    const float half =
+        QAudio::convertVolume(0.5f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+    QVERIFY(half > 0 && half < 0.5f);
+    QCOMPARE(output->volume(), half);
+
+    volume->setValue(0);
+    QCOMPARE(output->volume(), 0.0f);
+    volume->setValue(100);
+    QCOMPARE(output->volume(), 1.0f);
+
+    // The next file plays as loud as the last.
+    volume->setValue(50);
+    m_panel->closePlayer();
+    m_panel->play(m_otherWav);
+    QCOMPARE(m_panel->mediaPlayer()->audioOutput()->volume(), half);
+}
+
+void TestMediaPanel::keepsTheAreaItIsGiven_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the window's design size") << QSize(318, 300);
+    QTest::newRow("smaller than its contents ask") << QSize(150, 90);
+}
+
+// The window's layout places and sizes the panel; playing a file with a long name changes
+// neither, and the labels and controls share the area from the top "Click to Close" to the
+// bottom one.
+void TestMediaPanel::keepsTheAreaItIsGiven()
+{
+    QFETCH(QSize, size);
+    const QRect given(QPoint(12, 20), size);
+    m_panel->setGeometry(given);
+    const QByteArray longName = QFile::encodeName(m_dir.filePath(
+        QStringLiteral("a sound whose name is far longer than any panel could show.wav")));
+    QVERIFY(writeWav(QFile::decodeName(longName), 1));
+
+    m_panel->play(longName);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->mediaPlayer()->duration() > 0, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel->geometry(), given);
+    QCOMPARE(m_panel->minimumSize(), QSize(0, 0));
+
+    if (size.height() < 200)
+        return; // squeezed, the rows overlap; only the panel's own area is kept
+    const QRect inside = m_panel->contentsRect();
+    QList<QWidget*> rows = {m_panel->closeLabel(0), m_panel->nameLabel(), m_panel->controls(),
+                            m_panel->closeLabel(1)};
+    int below = inside.top();
+    for (QWidget* row : rows) {
+        QVERIFY2(row->isVisible(), qPrintable(row->objectName()));
+        QVERIFY2(inside.contains(row->geometry()), qPrintable(row->objectName()));
+        QVERIFY2(row->y() >= below, qPrintable(row->objectName()));
+        below = row->geometry().bottom();
+    }
+    for (QWidget* control : m_panel->controls()->findChildren<QWidget*>()) {
+        QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        QVERIFY2(QRect(QPoint(), m_panel->controls()->size()).contains(control->geometry()),
+                 qPrintable(control->objectName()));
+    }
+}
+
+// The panel lies over the file-path list: what lies beneath must not show between or behind its
+// labels and controls.
+void TestMediaPanel::nothingBeneathShowsThrough()
+{
+    // A sibling beneath the panel, painted in a colour no part of the panel uses.
+    class Beneath : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::magenta); }
+    };
+    auto* beneath = new Beneath(m_window.get());
+    beneath->setGeometry(m_window->rect());
+    beneath->show();
+    beneath->lower();
+    m_panel->play(m_wav);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->mediaPlayer()->position() > 0, 10000);
+
+    const QImage shown = m_window->grab().toImage();
+    int magenta = 0;
+    const QRect area = m_panel->geometry();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            magenta += shown.pixelColor(x, y) == QColor(Qt::magenta);
+    QCOMPARE(magenta, 0);
+    // The check itself sees the colour where the panel is not.
+    QCOMPARE(shown.pixelColor(area.right() + 2, area.top()), QColor(Qt::magenta));
 }
 
 QTEST_MAIN(TestMediaPanel)
