@@ -1,5 +1,6 @@
 #include "MediaPlayerPanel.h"
 
+#include "DisplayText.h"
 #include "ElidedLabel.h"
 #include "PathText.h"
 #include "PlayerControls.h"

@@ -110,7 +110,9 @@ void PlayerControls::attach(QMediaPlayer* player)
 
 void PlayerControls::showPlaybackState()
 {
-    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    // A player that failed may still call itself playing; nothing plays then.
+    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState &&
+                         m_player->error() == QMediaPlayer::NoError;
     // The button names what a press does.
     m_playPause->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_playPause->setIcon(

@@ -321,6 +321,7 @@ void TestMediaPanel::cannotPlayShowsWhyInThePanel()
     QCOMPARE(status->text(), QStringLiteral("Cannot play: ") + player->errorString());
     QCOMPARE(m_panel->nameLabel()->text(), name);
     QVERIFY(!m_panel->controls()->playPause()->isEnabled());
+    QCOMPARE(m_panel->controls()->playPause()->text(), QStringLiteral("Play"));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(QApplication::topLevelWidgets(), QWidgetList{m_window.get()});
     QVERIFY(m_panel->isVisible());
