@@ -40,6 +40,7 @@ MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent) : QFrame
     bold.setBold(true);
     m_name->setFont(bold);
     m_video = new QVideoWidget(this);
+    m_video->setAccessibleName(QStringLiteral("Video"));
     m_video->hide(); // until the media shows that it has pictures
     m_status = new ElidedLabel(Qt::ElideRight, this);
     m_status->setObjectName(QStringLiteral("mediaStatus"));
