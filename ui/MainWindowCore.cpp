@@ -609,9 +609,13 @@ void MainWindowCore::Label8_Click()
 {
     if (!Label8->isEnabled())
         return;
-    const bool widen = Label8->text() == kShowFileNames;
-    setOuterWidthTwips(widen ? kWideTwips : kNarrowTwips);
-    Label8->setText(widen ? kHideFileNames : kShowFileNames);
+    showFileNamePanel(Label8->text() == kShowFileNames);
+}
+
+void MainWindowCore::showFileNamePanel(bool show)
+{
+    setOuterWidthTwips(show ? kWideTwips : kNarrowTwips);
+    Label8->setText(show ? kHideFileNames : kShowFileNames);
 }
 
 void MainWindowCore::Image2_Click()

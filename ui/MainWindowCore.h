@@ -201,6 +201,10 @@ protected:
         QWidget* goToPanel = nullptr; // none in the list edition
     };
     void setLayoutControls(const LayoutControls& controls, const LayoutDesign& design);
+    FormState formState() const;
+    // Widens the window to show the file-name panel, or narrows it to hide the panel, with the
+    // toggle's caption to match.
+    void showFileNamePanel(bool show);
 
     QString selectedText(int position) const;
     // Stand-in artwork: a small framed picture with a sign, so the pictures are visible.
@@ -233,7 +237,6 @@ private:
     bool setFolderBoxToDrive(const Volume& volume);
     void emptyModel();
     void searchNames(SearchKind kind);
-    FormState formState() const;
     // Selects the item of List5's selected line in the lists; false when the line names none.
     bool selectResultLine();
 

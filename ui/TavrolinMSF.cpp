@@ -398,10 +398,8 @@ void TavrolinMSF::GoToFilePath_Click()
 void TavrolinMSF::GoToFile_Click()
 {
     // The file-name grid comes into view first, whatever the number turns out to be.
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        setOuterWidthTwips(13560);
-        Label8->setText(QStringLiteral("Hide File Names only"));
-    }
+    if (formState() == FormState::Normal)
+        showFileNamePanel(true);
     goTo(Text5, MSFlexGrid4, &TavrolinMSF::MSFlexGrid4_Click);
 }
 
