@@ -4,6 +4,7 @@
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
+#include "PlayerControls.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -89,15 +90,24 @@ void TestFileDoubleClicks::firstFileRightAfterAListing()
     const QByteArray path = fixture.tree.path(file);
     QVERIFY(window.Text2->path().isEmpty());
 
+    auto* panel = window.findChild<MediaPlayerPanel*>();
+    const QRect placed = panel->geometry();
     const auto [paths, names] = fileControls(window);
     doubleClickRow(inNameList ? names : paths, 0);
 
     QCOMPARE(window.Text2->path(), path);
-    auto* panel = window.findChild<MediaPlayerPanel*>();
     if (file.endsWith(".wav")) {
         QVERIFY(fixture.platform.shell.requests.isEmpty());
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->mediaPlayer()->source().toLocalFile(), QString::fromUtf8(path));
+        // Where the window's layout put it, with the player's rows inside.
+        QCOMPARE(panel->geometry(), placed);
+        QCOMPARE(panel->nameLabel()->text(), QStringLiteral("clip.wav"));
+        for (QWidget* row :
+             {static_cast<QWidget*>(panel->closeLabel(0)),
+              static_cast<QWidget*>(panel->nameLabel()), static_cast<QWidget*>(panel->controls()),
+              static_cast<QWidget*>(panel->closeLabel(1))})
+            QVERIFY(row->isVisible() && panel->contentsRect().contains(row->geometry()));
     } else {
         const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, path, {}}};
         QCOMPARE(fixture.platform.shell.requests, expected);
