@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 static long peakKiB()
 {
@@ -96,18 +97,20 @@ int main(int argc, char** argv)
     const long before = peakKiB();
     std::printf("peak memory before writing: %ld KiB\n", before);
     timer.restart();
-    qint64 written = 0;
+    std::vector<ListingTextFile> set;
     for (int i = 0; i < 4; ++i) {
-        const QByteArray path = folder.filePath(QByteArray(stems[i]) + "bench.txt");
-        const ListingTextHeader header{QDate::currentDate(), QStringLiteral(" /: HD DRIVE "),
-                                       store->rootPath(),
-                                       QStringLiteral("LIST (%1):").arg(lists[i].count())};
-        if (const int error = writeListingTextFile(path, header, lists[i])) {
-            std::fprintf(stderr, "writing failed: %s\n", qPrintable(qt_error_string(error)));
-            return 1;
-        }
-        written += QFileInfo(QFile::decodeName(path)).size();
+        set.push_back({folder.filePath(QByteArray(stems[i]) + "bench.txt"),
+                       {QDate::currentDate(), QStringLiteral(" /: HD DRIVE "), store->rootPath(),
+                        QStringLiteral("LIST (%1):").arg(lists[i].count())},
+                       lists[i]});
     }
+    if (const int error = writeListingTextFiles(set)) {
+        std::fprintf(stderr, "writing failed: %s\n", qPrintable(qt_error_string(error)));
+        return 1;
+    }
+    qint64 written = 0;
+    for (const ListingTextFile& file : set)
+        written += QFileInfo(QFile::decodeName(file.target)).size();
     const qint64 elapsed = timer.elapsed();
     const long after = peakKiB();
     std::printf("wrote 4 files, %.1f MiB, in %lld ms (%.0f MiB/s)\n", written / 1048576.0,

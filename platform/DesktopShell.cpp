@@ -11,7 +11,6 @@
 #include <QUrl>
 
 static constexpr int kShowItemsTimeoutMs = 3000;
-static constexpr qsizetype kFailuresListed = 10;
 
 QByteArray fileUri(const QByteArray& path)
 {
@@ -63,7 +62,8 @@ void DesktopShell::showFolder(const QByteArray& folder)
     openItem(folder);
 }
 
-void DesktopShell::copyFolderTree(const QByteArray& source, const QByteArray& destinationFolder)
+CopyResult DesktopShell::copyFolderTree(const QByteArray& source,
+                                        const QByteArray& destinationFolder)
 {
     FolderTreeCopy copy(source, destinationFolder);
     copy.setReplaceQuestion([this](const QByteArray& existingPath) {
@@ -75,11 +75,7 @@ void DesktopShell::copyFolderTree(const QByteArray& source, const QByteArray& de
     });
     CopyProgress progress(QStringLiteral("Copying '%1' into '%2'")
                               .arg(displayText(source), displayText(destinationFolder)));
-    const CopyResult result = progress.run(copy);
-    if (result.outcome == CopyResult::Outcome::NotStarted)
-        m_dialogs.message(result.error, MessageIcon::Exclamation);
-    if (!result.failures.isEmpty())
-        reportFailures(result.failures);
+    return progress.run(copy);
 }
 
 ReplaceAnswer DesktopShell::askReplace(const QByteArray& existingPath)
@@ -95,15 +91,4 @@ ReplaceAnswer DesktopShell::askReplace(const QByteArray& existingPath)
     default:
         return ReplaceAnswer::Cancel;
     }
-}
-
-void DesktopShell::reportFailures(const QList<CopyFailure>& failures)
-{
-    QString text = QStringLiteral("Some items could not be copied:");
-    for (qsizetype i = 0; i < failures.size() && i < kFailuresListed; ++i) {
-        text += QStringLiteral("\r\n%1 (%2)").arg(displayText(failures[i].path), failures[i].error);
-    }
-    if (failures.size() > kFailuresListed)
-        text += QStringLiteral("\r\nand %1 more").arg(failures.size() - kFailuresListed);
-    m_dialogs.message(text, MessageIcon::Exclamation);
 }

@@ -16,7 +16,7 @@ QByteArray fileUri(const QByteArray& path);
 class DesktopShell final : public QObject, public Shell {
     Q_OBJECT
 public:
-    // `dialogs` asks before the folder copy replaces an item and tells what failed.
+    // `dialogs` asks before the folder copy replaces an item.
     explicit DesktopShell(Dialogs& dialogs, QObject* parent = nullptr);
 
     void openItem(const QByteArray& path) override;
@@ -24,11 +24,11 @@ public:
     // is opened instead.
     void revealItem(const QByteArray& path) override;
     void showFolder(const QByteArray& folder) override;
-    void copyFolderTree(const QByteArray& source, const QByteArray& destinationFolder) override;
+    CopyResult copyFolderTree(const QByteArray& source,
+                              const QByteArray& destinationFolder) override;
 
 private:
     ReplaceAnswer askReplace(const QByteArray& existingPath);
-    void reportFailures(const QList<CopyFailure>& failures);
 
     Dialogs& m_dialogs;
 };

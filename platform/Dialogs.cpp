@@ -12,7 +12,8 @@ Answer Dialogs::message(const QString& text, MessageIcon icon, MessageButtons bu
                         defaultButton.value_or(firstButton(buttons))});
 }
 
-QString Dialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+std::optional<QString> Dialogs::inputBox(const QString& prompt, const QString& title,
+                                         const QString& defaultText)
 {
     return showInput({prompt, title.isEmpty() ? kProgramTitle : title, defaultText});
 }

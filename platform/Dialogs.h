@@ -35,11 +35,11 @@ public:
     Answer message(const QString& text, MessageIcon icon = MessageIcon::None,
                    MessageButtons buttons = MessageButtons::Ok, const QString& title = {},
                    std::optional<Answer> defaultButton = {});
-    // Cancel gives the empty text.
-    QString inputBox(const QString& prompt, const QString& title = {},
-                     const QString& defaultText = {});
+    // The text confirmed with OK; nothing for Cancel.
+    std::optional<QString> inputBox(const QString& prompt, const QString& title = {},
+                                    const QString& defaultText = {});
 
 protected:
     virtual Answer showMessage(const MessageRequest& request) = 0;
-    virtual QString showInput(const InputRequest& request) = 0;
+    virtual std::optional<QString> showInput(const InputRequest& request) = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CopyResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,19 +12,6 @@
 #include <vector>
 
 enum class ReplaceAnswer { Replace, Skip, Cancel };
-
-struct CopyFailure {
-    QByteArray path;
-    QString error;
-    bool operator==(const CopyFailure&) const = default;
-};
-
-struct CopyResult {
-    enum class Outcome { Finished, Cancelled, NotStarted };
-    Outcome outcome = Outcome::Finished;
-    QString error;               // why nothing was copied (NotStarted)
-    QList<CopyFailure> failures; // items that could not be read or written; the rest was copied
-};
 
 // Copies the folder `source` with everything below it to destinationFolder/<name of source>.
 // Names stay the file system's bytes; regular files keep their contents and permission bits;

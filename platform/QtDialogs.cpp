@@ -78,11 +78,13 @@ Answer QtDialogs::showMessage(const MessageRequest& request)
     return answerFor(box.standardButton(box.clickedButton()), escape);
 }
 
-QString QtDialogs::showInput(const InputRequest& request)
+std::optional<QString> QtDialogs::showInput(const InputRequest& request)
 {
     bool accepted = false;
     const QString text =
         QInputDialog::getText(QApplication::activeWindow(), request.title, request.prompt,
                               QLineEdit::Normal, request.defaultText, &accepted);
-    return accepted ? text : QString();
+    if (!accepted)
+        return std::nullopt;
+    return text;
 }

@@ -6,5 +6,5 @@
 class QtDialogs final : public Dialogs {
 protected:
     Answer showMessage(const MessageRequest& request) override;
-    QString showInput(const InputRequest& request) override;
+    std::optional<QString> showInput(const InputRequest& request) override;
 };

@@ -12,8 +12,8 @@ struct Volume {
     QString device;         // e.g. /dev/sda1, tmpfs, server:/export
     QString fileSystemType; // e.g. ext4, nfs, iso9660
     DriveType type = DriveType::Unknown;
-    QString label;          // empty for a volume without one
-    bool readable = false;  // its root folder can be opened and listed
+    QString label;         // empty for a volume without one
+    bool readable = false; // its root folder can be opened and listed
 };
 
 // The mounted volumes that hold real file systems.

@@ -1,9 +1,13 @@
 #include "ListingText.h"
 
 #include "ListEntries.h"
+#include "OneLine.h"
 #include "ReplacingFile.h"
 
 #include <QLocale>
+
+#include <memory>
+#include <vector>
 
 static constexpr QByteArrayView kLineEnd("\r\n");
 
@@ -13,9 +17,9 @@ bool layOutListingText(const ListingTextHeader& header, const ListEntries& entri
     const QString date = QLocale().toString(header.date, QStringLiteral("dd MMMM yyyy"));
     QByteArray head;
     head.append("Date: ").append(date.toUtf8()).append(kLineEnd);
-    head.append("SOURCE:").append(header.driveLine.toUtf8()).append(kLineEnd);
+    head.append("SOURCE:").append(oneLine(header.driveLine.toUtf8())).append(kLineEnd);
     head.append(kLineEnd);
-    head.append("Parent Folder: ").append(header.parentFolder).append(kLineEnd);
+    head.append("Parent Folder: ").append(oneLine(header.parentFolder)).append(kLineEnd);
     head.append(header.listLine.toUtf8()).append(kLineEnd);
     head.append(kLineEnd);
     if (!out(head))
@@ -23,20 +27,26 @@ bool layOutListingText(const ListingTextHeader& header, const ListEntries& entri
 
     const qsizetype count = entries.count();
     for (qsizetype i = 0; i < count; ++i) {
-        if (!out(entries.at(i)) || !out(kLineEnd))
+        if (!out(oneLine(entries.at(i))) || !out(kLineEnd))
             return false;
     }
     return out(kLineEnd);
 }
 
-int writeListingTextFile(const QByteArray& target, const ListingTextHeader& header,
-                         const ListEntries& entries)
+int writeListingTextFiles(std::span<const ListingTextFile> files)
 {
-    ReplacingFile file(target);
-    if (!file.open())
-        return file.error();
-    if (!layOutListingText(header, entries,
-                           [&file](QByteArrayView bytes) { return file.write(bytes); }))
-        return file.error();
-    return file.commit() ? 0 : file.error();
+    std::vector<std::unique_ptr<ReplacingFile>> written;
+    std::vector<ReplacingFile*> set;
+    for (const ListingTextFile& file : files) {
+        written.push_back(std::make_unique<ReplacingFile>(file.target));
+        ReplacingFile& out = *written.back();
+        set.push_back(&out);
+        if (!out.open())
+            return out.error();
+        if (!layOutListingText(file.header, file.entries,
+                               [&out](QByteArrayView bytes) { return out.write(bytes); }) ||
+            !out.finish())
+            return out.error();
+    }
+    return replaceTogether(set);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class ListEntries;
 
@@ -24,11 +25,18 @@ using ListingTextSink = std::function<bool(QByteArrayView)>;
 // the default locale), "SOURCE:" + drive line, an empty line, "Parent Folder: " + parent folder,
 // the list line, an empty line, one line per entry, and an empty line: n + 7 lines, each ended
 // by CR LF, no byte-order mark. Texts go out as UTF-8; the parent folder and the entries as
-// their own bytes. Returns false when `out` stopped it.
+// their own bytes, except that CR and LF in them are written as the signs of oneLine(), so the
+// file keeps one line per entry. Returns false when `out` stopped it.
 bool layOutListingText(const ListingTextHeader& header, const ListEntries& entries,
                        const ListingTextSink& out);
 
-// Writes one listing text file in place of `target` without holding it in memory. A failure
-// keeps the old file whole. Returns 0 or the errno of the failure.
-int writeListingTextFile(const QByteArray& target, const ListingTextHeader& header,
-                         const ListEntries& entries);
+struct ListingTextFile {
+    QByteArray target;
+    ListingTextHeader header;
+    const ListEntries& entries;
+};
+
+// Writes listing text files in place of their targets without holding them in memory: all are
+// written beside their targets first, then put in place together. A failure keeps every old
+// file whole and leaves no temporary file. Returns 0 or the errno of the failure.
+int writeListingTextFiles(std::span<const ListingTextFile> files);

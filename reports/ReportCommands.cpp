@@ -12,6 +12,7 @@
 #include "Shell.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 static const QString kLineEnd = QStringLiteral("\r\n");
 
@@ -78,21 +81,40 @@ void ReportCommands::reportWriteFailure(int error) const
 
 void ReportCommands::reportFolderFailure(int error) const
 {
-    m_dialogs.message(QStringLiteral("The folder ") + m_outputFolder.displayPath() +
-                          QStringLiteral(" could not be created: ") + qt_error_string(error) + u'.',
+    const QString folder = m_outputFolder.displayPath();
+    struct stat status {};
+    const QString why = error == ENOTDIR && ::lstat(m_outputFolder.path().constData(), &status) == 0
+                            ? QStringLiteral("a file of that name is in its place")
+                            : qt_error_string(error);
+    m_dialogs.message(QStringLiteral("The folder ") + folder +
+                          QStringLiteral(" could not be created: ") + why + u'.',
                       MessageIcon::Exclamation);
 }
 
-std::optional<QByteArray> ReportCommands::askFileName() const
+bool ReportCommands::outputFolderReady() const
 {
-    const QString name = m_dialogs.inputBox(QStringLiteral("Write a valid file name:"));
+    const int error = m_outputFolder.ensureExists();
+    if (error == EACCES || error == EPERM || error == EROFS)
+        reportWriteFailure(error);
+    else if (error)
+        reportFolderFailure(error);
+    return error == 0;
+}
+
+ReportCommands::NameAnswer ReportCommands::askFileName(QByteArray& name) const
+{
+    const std::optional<QString> typed =
+        m_dialogs.inputBox(QStringLiteral("Write a valid file name:"));
+    if (!typed)
+        return NameAnswer::Cancelled;
     // A name must not lead out of the output folder, nor be cut short by a NUL: one holding a
     // separator or a NUL is refused as a name that names a missing folder is.
-    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0))) {
+    if (typed->contains(u'/') || typed->contains(u'\\') || typed->contains(QChar(0))) {
         reportWriteFailure(ENOENT);
-        return std::nullopt;
+        return NameAnswer::Refused;
     }
-    return typedNameBytes(name);
+    name = typedNameBytes(*typed);
+    return NameAnswer::Given;
 }
 
 QByteArray ReportCommands::textFilePath(const char* stem, const QByteArray& name) const
@@ -123,10 +145,8 @@ WritingTicks ReportCommands::CreateTextFiles(const ListingSnapshot& listing, Rep
             label12(caption, visible);
     };
 
-    if (const int error = m_outputFolder.ensureExists()) {
-        reportWriteFailure(error);
+    if (!outputFolderReady())
         return ticks;
-    }
 
     struct TextFile {
         const char* stem;
@@ -146,29 +166,39 @@ WritingTicks ReportCommands::CreateTextFiles(const ListingSnapshot& listing, Rep
     };
 
     showStatus(QStringLiteral(" Writing files.. "), true);
-    const std::optional<QByteArray> name = askFileName();
-    if (!name)
-        return ticks;
-    QByteArray paths[std::size(files)];
-    for (std::size_t i = 0; i < std::size(files); ++i)
-        paths[i] = textFilePath(files[i].stem, *name);
-
-    if (!confirmReplace(paths[0])) {
+    const auto notSaved = [&] {
         showStatus({}, false);
         m_dialogs.message(QStringLiteral("Folder List not saved, recommended to try again."),
                           MessageIcon::Exclamation);
         return ticks;
+    };
+    QByteArray name;
+    switch (askFileName(name)) {
+    case NameAnswer::Given:
+        break;
+    case NameAnswer::Cancelled:
+        return notSaved();
+    case NameAnswer::Refused:
+        return ticks;
     }
+    QByteArray paths[std::size(files)];
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        paths[i] = textFilePath(files[i].stem, name);
+
+    if (!confirmReplace(paths[0]))
+        return notSaved();
 
     if (grid)
         ticks.start = m_clock.tickCount();
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-        const ListingTextHeader header{m_today(), listing.driveLine, listing.parentFolder,
-                                       files[i].listLine};
-        if (const int error = writeListingTextFile(paths[i], header, files[i].entries)) {
-            reportWriteFailure(error);
-            return ticks;
-        }
+    const QDate today = m_today();
+    std::vector<ListingTextFile> set;
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        set.push_back({paths[i],
+                       {today, listing.driveLine, listing.parentFolder, files[i].listLine},
+                       files[i].entries});
+    if (const int error = writeListingTextFiles(set)) {
+        reportWriteFailure(error);
+        return ticks;
     }
 
     QString done = QStringLiteral("Following 4 Text Files created & saved successfully:\t\t") +
@@ -210,27 +240,78 @@ void ReportCommands::SaveListContents(const ListingSnapshot& listing, SavedList 
                           listing.filePaths,
                           QStringLiteral("File List not saved, recommended to try again.")};
 
-    if (const int error = m_outputFolder.ensureExists()) {
-        reportWriteFailure(error);
+    if (!outputFolderReady())
+        return;
+    QByteArray name;
+    switch (askFileName(name)) {
+    case NameAnswer::Given:
+        break;
+    case NameAnswer::Cancelled:
+        m_dialogs.message(file.notSaved, MessageIcon::Exclamation);
+        return;
+    case NameAnswer::Refused:
         return;
     }
-    const std::optional<QByteArray> name = askFileName();
-    if (!name)
-        return;
-    const QByteArray path = textFilePath(file.stem, *name);
+    const QByteArray path = textFilePath(file.stem, name);
     if (!confirmReplace(path)) {
         m_dialogs.message(file.notSaved, MessageIcon::Exclamation);
         return;
     }
-    const ListingTextHeader header{m_today(), listing.driveLine, listing.parentFolder,
-                                   file.listLine};
-    if (const int error = writeListingTextFile(path, header, file.entries)) {
+    const ListingTextFile one{
+        path, {m_today(), listing.driveLine, listing.parentFolder, file.listLine}, file.entries};
+    if (const int error = writeListingTextFiles({&one, 1})) {
         reportWriteFailure(error);
         return;
     }
     m_dialogs.message(QStringLiteral("Following Text File created & saved successfully:\t\t") +
                           kLineEnd + kLineEnd + displayText(path),
                       MessageIcon::Information);
+}
+
+// What an item that is not a regular file or a link is, for the message that refuses it.
+static QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+static QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype separator = path.lastIndexOf('/');
+    return separator <= 0 ? QByteArrayLiteral("/") : path.left(separator);
+}
+
+// Puts a symbolic link holding `linkText` in place of `target`, which stays as it was on a
+// failure. Returns 0 or the errno of the failure.
+static int placeLink(const QByteArray& linkText, const QByteArray& target)
+{
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    QByteArray made;
+    for (int attempt = 0;; ++attempt) {
+        made = folderOf(target) + "/.tavrolin-" +
+               QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".lnk";
+        if (::symlink(linkText.constData(), made.constData()) == 0)
+            break;
+        if (errno != EEXIST || attempt == 100)
+            return errno;
+    }
+    if (::rename(made.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(made.constData());
+        return error;
+    }
+    return 0;
 }
 
 bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
@@ -247,8 +328,37 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
         m_dialogs.message(failureText + qt_error_string(error) + u'.', MessageIcon::Exclamation);
         return false;
     };
+    // Opening a FIFO waits for a writer and a device reads without end: only regular files are
+    // read, and they are told apart before anything is opened.
+    const auto notAFile = [&](mode_t mode) {
+        m_dialogs.message(QStringLiteral("The file ") + displayText(sourcePath) +
+                              QStringLiteral(" cannot be copied: it is ") + kindOf(mode) +
+                              QStringLiteral(", not a regular file."),
+                          MessageIcon::Exclamation);
+        return false;
+    };
 
-    const int source = ::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat item {};
+    if (::lstat(sourcePath.constData(), &item) != 0)
+        return readFailure(errno);
+    if (S_ISLNK(item.st_mode)) {
+        // A link is copied as a link, never followed.
+        QByteArray linkText(qsizetype(item.st_size) + 1, Qt::Uninitialized);
+        const ssize_t length =
+            ::readlink(sourcePath.constData(), linkText.data(), std::size_t(linkText.size()));
+        if (length < 0)
+            return readFailure(errno);
+        if (length >= linkText.size())
+            return readFailure(ENAMETOOLONG); // it changed meanwhile
+        linkText.truncate(length);
+        const int error = placeLink(linkText, target);
+        return error == 0 || writeFailure(error);
+    }
+    if (!S_ISREG(item.st_mode))
+        return notAFile(item.st_mode);
+
+    const int source =
+        ::open(sourcePath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (source < 0)
         return readFailure(errno);
     struct SourceCloser {
@@ -258,8 +368,8 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
     struct stat status {};
     if (::fstat(source, &status) != 0)
         return readFailure(errno);
-    if (S_ISDIR(status.st_mode))
-        return readFailure(EISDIR);
+    if (!S_ISREG(status.st_mode)) // swapped since it was looked at
+        return notAFile(status.st_mode);
 
     ReplacingFile copy(target);
     if (!copy.open())
@@ -338,17 +448,45 @@ void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray&
         return;
     }
 
-    m_shell.copyFolderTree(folderPath, m_outputFolder.path());
+    const CopyResult result = m_shell.copyFolderTree(folderPath, m_outputFolder.path());
+    m_dialogs.message(copyOutcomeText(result, sizeEntry, edition),
+                      result.outcome == CopyResult::Outcome::Finished && result.failures.isEmpty()
+                          ? MessageIcon::Information
+                          : MessageIcon::Exclamation);
+}
 
+QString ReportCommands::copyOutcomeText(const CopyResult& result, const QByteArray& sizeEntry,
+                                        ReportEdition edition) const
+{
+    if (result.outcome == CopyResult::Outcome::NotStarted)
+        return result.error + QStringLiteral(" Nothing was copied.");
     const QString folder = m_outputFolder.displayPath();
     const QString entry = capitals(sizeEntry);
-    m_dialogs.message(
+    const QString subject =
         edition == ReportEdition::List
-            ? QStringLiteral("Folder/ Sub-Folders of the Folder '") + entry +
-                  QStringLiteral("' copied to '") + folder + QStringLiteral("' folder")
-            : QStringLiteral("Folder/ Sub-Folders of ") + entry + QStringLiteral(" copied to '") +
-                  folder + QStringLiteral("' folder"),
-        MessageIcon::Information);
+            ? QStringLiteral("Folder/ Sub-Folders of the Folder '") + entry + u'\''
+            : QStringLiteral("Folder/ Sub-Folders of ") + entry;
+    QString text;
+    if (result.outcome == CopyResult::Outcome::Cancelled)
+        text = subject + QStringLiteral(" not fully copied to '") + folder +
+               QStringLiteral("' folder: the copy was cancelled.");
+    else
+        text = subject + QStringLiteral(" copied to '") + folder + QStringLiteral("' folder");
+    if (result.failures.isEmpty())
+        return text;
+
+    static constexpr qsizetype kFailuresListed = 10;
+    text += result.outcome == CopyResult::Outcome::Cancelled
+                ? QStringLiteral("\r\nThese items could not be copied:")
+                : QStringLiteral(", except these items:");
+    for (qsizetype i = 0; i < result.failures.size() && i < kFailuresListed; ++i) {
+        text += kLineEnd + displayText(result.failures[i].path) + QStringLiteral(" (") +
+                result.failures[i].error + u')';
+    }
+    if (result.failures.size() > kFailuresListed)
+        text += kLineEnd + QStringLiteral("and ") +
+                QString::number(result.failures.size() - kFailuresListed) + QStringLiteral(" more");
+    return text;
 }
 
 void ReportCommands::Label4_Click(int index)

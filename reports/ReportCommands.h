@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+struct CopyResult;
 class Clock;
 class Dialogs;
 class ListEntries;
@@ -63,17 +64,24 @@ public:
     // Copies the selected file, by its full path and its name, into the output folder.
     void SaveFile(const QByteArray& sourcePath, const QByteArray& fileName, ReportEdition edition);
     // Copies the selected folder with everything below it into the output folder, through the
-    // shell; `sizeEntry` is the folder-size list's entry for it, which the message shows.
+    // shell; `sizeEntry` is the folder-size list's entry for it, which the message shows. The
+    // message tells how the copy ended: copied, cancelled, or which items failed.
     void CopyFolders(const QByteArray& folderPath, const QByteArray& sizeEntry,
                      ReportEdition edition);
     // A click on Label4(index): index 1 offers to show the output folder.
     void Label4_Click(int index);
 
 private:
-    std::optional<QByteArray> askFileName() const;
+    enum class NameAnswer { Given, Cancelled, Refused };
+    // Asks for the name that goes into the file names; a refused name has been told.
+    NameAnswer askFileName(QByteArray& name) const;
+    // Makes the output folder unless it is there; false once the failure has been told.
+    bool outputFolderReady() const;
     bool confirmReplace(const QByteArray& path) const;
     QByteArray textFilePath(const char* stem, const QByteArray& name) const;
     void reportWriteFailure(int error) const;
+    QString copyOutcomeText(const CopyResult& result, const QByteArray& sizeEntry,
+                            ReportEdition edition) const;
     void reportFolderFailure(int error) const;
     bool copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
                        const QString& failureText) const;

@@ -1,5 +1,7 @@
 #include "ResultLine.h"
 
+#include "OneLine.h"
+
 #include <limits>
 
 QByteArray resultLine(qsizetype index, QByteArrayView entry)
@@ -7,7 +9,8 @@ QByteArray resultLine(qsizetype index, QByteArrayView entry)
     const QByteArray position = QByteArray::number(index + 1).rightJustified(5, '0');
     QByteArray line;
     line.reserve(2 + position.size() + 2 + entry.size());
-    line.append("# ").append(position).append(". ").append(entry);
+    line.append("# ").append(position).append(". ");
+    appendOneLine(line, entry);
     return line;
 }
 

@@ -56,7 +56,7 @@ protected:
         threads.append(QThread::currentThread());
         return answer ? answer(request) : request.defaultButton;
     }
-    QString showInput(const InputRequest&) override { return {}; }
+    std::optional<QString> showInput(const InputRequest&) override { return {}; }
 };
 
 static QStringList described(const MessageRequest& request)
@@ -99,8 +99,8 @@ private slots:
     void copyAsksOnTheUiThread();
     void copyCancelsFromTheProgressDialog_data();
     void copyCancelsFromTheProgressDialog();
-    void copyListsWhatFailed();
-    void copyIntoItselfIsReported();
+    void copyHandsBackWhatFailed();
+    void copyIntoItselfIsRefused();
 
 private:
     QByteArray m_root;
@@ -280,8 +280,9 @@ void TestDesktopShell::copyCancelsFromTheProgressDialog()
         }
         return Answer::Yes;
     };
-    shell.copyFolderTree(source, m_root + "/dest");
+    const CopyResult result = shell.copyFolderTree(source, m_root + "/dest");
 
+    QCOMPARE(result.outcome, CopyResult::Outcome::Cancelled);
     QCOMPARE(title, QStringLiteral("Tavrolin"));
     QCOMPARE(label, QStringLiteral("Copying '%1' into '%2'")
                         .arg(QFile::decodeName(source), QFile::decodeName(m_root + "/dest")));
@@ -293,7 +294,7 @@ void TestDesktopShell::copyCancelsFromTheProgressDialog()
     QVERIFY(!visibleProgressDialog());
 }
 
-void TestDesktopShell::copyListsWhatFailed()
+void TestDesktopShell::copyHandsBackWhatFailed()
 {
     const QByteArray source = m_root + "/src";
     QList<TreeEntry> entries = {{"ok", 'f', "fine", 0644}};
@@ -302,41 +303,37 @@ void TestDesktopShell::copyListsWhatFailed()
     QVERIFY(buildTree(source, entries));
     ThreadRecordingDialogs dialogs;
     DesktopShell shell(dialogs);
+    CopyResult result;
     {
         // The worker thread starts with the UI thread's reduced capabilities.
         const WithoutFileAccessOverride noOverride;
         QVERIFY(noOverride.active());
-        shell.copyFolderTree(source, m_root + "/dest");
+        result = shell.copyFolderTree(source, m_root + "/dest");
     }
 
-    QString text = QStringLiteral("Some items could not be copied:");
-    for (int i = 0; i < 10; ++i) {
-        text += QStringLiteral("\r\n%1/locked%2 (Permission denied)")
-                    .arg(QFile::decodeName(source))
-                    .arg(i, 2, 10, QLatin1Char('0'));
-    }
-    text += QStringLiteral("\r\nand 2 more");
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(described(dialogs.messages[0]),
-             described({text, QStringLiteral("Tavrolin"), MessageIcon::Exclamation,
-                        MessageButtons::Ok, Answer::Ok}));
+    CopyResult expected;
+    for (int i = 0; i < 12; ++i)
+        expected.failures.append({source + "/locked" + QByteArray::number(i).rightJustified(2, '0'),
+                                  QStringLiteral("Permission denied")});
+    QCOMPARE(result, expected);
+    // The caller tells the outcome; the shell itself shows nothing.
+    QCOMPARE(dialogs.messages.size(), 0);
     QCOMPARE(describeTree(m_root + "/dest/src"),
              (QMap<QByteArray, QByteArray>{{"ok", "file 644 fine"}}));
 }
 
-void TestDesktopShell::copyIntoItselfIsReported()
+void TestDesktopShell::copyIntoItselfIsRefused()
 {
     const QByteArray source = m_root + "/tree";
     QVERIFY(buildTree(source, {{"sub", 'd', {}, 0755}}));
     ThreadRecordingDialogs dialogs;
     DesktopShell shell(dialogs);
-    shell.copyFolderTree(source, source + "/sub");
-    QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(described(dialogs.messages[0]),
-             described({QStringLiteral("The folder '%1' cannot be copied into itself.")
-                            .arg(QFile::decodeName(source)),
-                        QStringLiteral("Tavrolin"), MessageIcon::Exclamation, MessageButtons::Ok,
-                        Answer::Ok}));
+    const CopyResult result = shell.copyFolderTree(source, source + "/sub");
+    QCOMPARE(result, (CopyResult{CopyResult::Outcome::NotStarted,
+                                 QStringLiteral("The folder '%1' cannot be copied into itself.")
+                                     .arg(QFile::decodeName(source)),
+                                 {}}));
+    QCOMPARE(dialogs.messages.size(), 0);
     QCOMPARE(describeTree(source), (QMap<QByteArray, QByteArray>{{"sub", "folder 755"}}));
 }
 

@@ -116,15 +116,16 @@ void TestQtDialogs::messageBox()
 void TestQtDialogs::inputBox_data()
 {
     QTest::addColumn<bool>("accept");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("OK gives the typed text") << true << QStringLiteral("typed name");
-    QTest::newRow("Cancel gives the empty text") << false << QString();
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("OK gives the typed text")
+        << true << std::optional<QString>(QStringLiteral("typed name"));
+    QTest::newRow("Cancel gives nothing") << false << std::optional<QString>();
 }
 
 void TestQtDialogs::inputBox()
 {
     QFETCH(bool, accept);
-    QFETCH(QString, expected);
+    QFETCH(std::optional<QString>, expected);
     QString seenClass, seenTitle, seenPrompt, seenDefault;
     whenModalShows([&](QWidget* modal) {
         seenClass = QString::fromLatin1(modal->metaObject()->className());
@@ -143,7 +144,7 @@ void TestQtDialogs::inputBox()
             input->reject();
     });
     QtDialogs dialogs;
-    const QString result =
+    const std::optional<QString> result =
         dialogs.inputBox(QStringLiteral("Enter a name"), {}, QStringLiteral("default name"));
 
     QCOMPARE(seenClass, QStringLiteral("QInputDialog"));

@@ -12,10 +12,16 @@
 #include <QLocale>
 #include <QTest>
 
+#include <QRandomGenerator>
+
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,10 +141,12 @@ struct Reports {
 
 constexpr int kMountRefused = 3;
 
-// Runs `body` in a child process with a tmpfs of 64 KiB mounted on `mountPoint` in a private
-// mount namespace, and hands back what it observed; nothing when the system refuses the mount.
+// Runs `body` in a child process with a small tmpfs (64 KiB unless `options` say otherwise)
+// mounted on `mountPoint` in a private mount namespace, and hands back what it observed; nothing
+// when the system refuses the mount.
 std::optional<QStringList> inSmallTmpfs(const QByteArray& mountPoint,
-                                        const std::function<QStringList()>& body)
+                                        const std::function<QStringList()>& body,
+                                        const char* options = "size=64k")
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
@@ -152,7 +160,7 @@ std::optional<QStringList> inSmallTmpfs(const QByteArray& mountPoint,
         QDataStream stream(&report, QIODevice::WriteOnly);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options) != 0)
             ::_exit(kMountRefused);
         stream << body();
         for (qsizetype done = 0; done < report.size();) {
@@ -198,6 +206,7 @@ private slots:
 
     void layout_data();
     void layout();
+    void layoutHeaderKeepsItsLines();
     void layoutDateFollowsLocale();
     void layoutStopsWhenSinkStops();
 
@@ -209,6 +218,12 @@ private slots:
     void replaceQuestion_data();
     void replaceQuestion();
     void emptyName();
+    void cancelledName_data();
+    void cancelledName();
+    void fileNameInputs_data();
+    void fileNameInputs();
+    void outputFolderIsAFile_data();
+    void outputFolderIsAFile();
     void refusedNames_data();
     void refusedNames();
     void createsMissingOutputFolder();
@@ -216,6 +231,9 @@ private slots:
     void accessDenied();
     void otherFailureShowsErrorBox();
     void fullDisk();
+    void failureKeepsTheOldSetWhole_data();
+    void failureKeepsTheOldSetWhole();
+    void replacedFilesKeepModeAndGroup();
 
     void saveListContents_data();
     void saveListContents();
@@ -227,10 +245,14 @@ private slots:
     void saveFileFailures_data();
     void saveFileFailures();
     void saveFileKeepsAttributes();
+    void saveFileOfOtherKinds_data();
+    void saveFileOfOtherKinds();
 
     void copyFolders_data();
     void copyFolders();
     void copyFolderHoldingOutputFolder();
+    void copyFoldersTellsTheOutcome_data();
+    void copyFoldersTellsTheOutcome();
     void label4Click_data();
     void label4Click();
 };
@@ -263,6 +285,14 @@ void TestReports::layout_data()
                       "\r\n");
     QTest::newRow("empty entries stay lines") << "LIST OF ALL FILES (2):" << Lists{"", ""}
                                               << expectedText("LIST OF ALL FILES (2):", {"", ""});
+    // Each CR and LF of a name becomes its visible sign, so an entry stays one line.
+    QTest::newRow("CR and LF in names")
+        << "LIST OF ALL FILES (4):" << Lists{"evil\r\nline.txt", "a\rb", "\nlead", "trail\n\n"}
+        << expectedText("LIST OF ALL FILES (4):",
+                        {"evil\xe2\x90\x8d\xe2\x90\x8aline.txt",
+                         "a\xe2\x90\x8d"
+                         "b",
+                         "\xe2\x90\x8alead", "trail\xe2\x90\x8a\xe2\x90\x8a"});
 }
 
 void TestReports::layout()
@@ -275,6 +305,22 @@ void TestReports::layout()
     QCOMPARE(text, expected);
     QCOMPARE(text.count("\r\n"), lines.size() + 7);
     QCOMPARE(text.count('\n'), text.count("\r\n"));
+}
+
+void TestReports::layoutHeaderKeepsItsLines()
+{
+    const EntryList one = entries({"x"});
+    const QByteArray text =
+        laidOut({kToday, QStringLiteral(" /MNT/A\nB: HD DRIVE "), "/data/two\r\nlines", {}}, one);
+    QCOMPARE(text, QByteArray("Date: 07 March 2024\r\n"
+                              "SOURCE: /MNT/A\xe2\x90\x8a"
+                              "B: HD DRIVE \r\n"
+                              "\r\n"
+                              "Parent Folder: /data/two\xe2\x90\x8d\xe2\x90\x8alines\r\n"
+                              "\r\n"
+                              "\r\n"
+                              "x\r\n"
+                              "\r\n"));
 }
 
 void TestReports::layoutDateFollowsLocale()
@@ -510,7 +556,7 @@ void TestReports::emptyName()
 {
     TestTree tree;
     Reports reports(tree.path("Kelvarin"));
-    reports.dialogs.type(QString()); // what Cancel gives
+    reports.dialogs.type(QString()); // OK on an empty input box
     const Listing listing = smallListing();
 
     reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::List);
@@ -645,8 +691,8 @@ void TestReports::accessDenied()
 
 void TestReports::otherFailureShowsErrorBox()
 {
-    // A folder holding the second file's name: a file cannot replace it. The first file, written
-    // before the failure, stays; the last two are not written.
+    // A folder holding the second file's name: a file cannot replace it. None of the four is
+    // written, so no set is left half new.
     TestTree tree;
     Reports reports(tree.path("Kelvarin"));
     tree.folder("Kelvarin/Folders List - d.txt");
@@ -658,9 +704,7 @@ void TestReports::otherFailureShowsErrorBox()
 
     QCOMPARE(reports.dialogs.texts(), QStringList{QStringLiteral("21\r\nIs a directory")});
     QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::None);
-    QCOMPARE(namesIn(tree.path("Kelvarin")),
-             (QStringList{"Folders List - d.txt", "Folders List WithPath d.txt"}));
-    QVERIFY(contents(reports.textFile(0, "d")).startsWith(kDateLine));
+    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"Folders List - d.txt"});
     QCOMPARE(reports.label12.last(), qMakePair(QStringLiteral(" Writing files.. "), true));
     QVERIFY(ticks.start && !ticks.end);
 }
@@ -1050,6 +1094,482 @@ void TestReports::label4Click()
     QCOMPARE(reports.shell.requests, shown ? expected : QList<RecordingShell::Request>());
     // Shown means made first; nothing else makes it.
     QCOMPARE(reports.commands.outputFolder().exists(), shown);
+}
+
+using StatusSteps = QList<QPair<QString, bool>>;
+
+// Runs a name-asking command of the reports, by its row name.
+using NameCommand = std::function<void(Reports&, const ListingSnapshot&)>;
+
+static NameCommand nameCommand(const QByteArray& which)
+{
+    if (which == "list: four files")
+        return [](Reports& r, const ListingSnapshot& s) {
+            r.commands.CreateTextFiles(s, ReportEdition::List, r.statusLabel());
+        };
+    if (which == "grid: four files")
+        return [](Reports& r, const ListingSnapshot& s) {
+            r.commands.CreateTextFiles(s, ReportEdition::Grid, r.statusLabel());
+        };
+    if (which == "folder list")
+        return [](Reports& r, const ListingSnapshot& s) {
+            r.commands.SaveListContents(s, SavedList::FolderPaths);
+        };
+    return [](Reports& r, const ListingSnapshot& s) {
+        r.commands.SaveListContents(s, SavedList::FilePaths);
+    };
+}
+
+void TestReports::cancelledName_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("notSaved");
+    QTest::addColumn<StatusSteps>("label12");
+    QTest::newRow("list edition, four files")
+        << QByteArray("list: four files") << kFolderNotSaved << QList<QPair<QString, bool>>{};
+    QTest::newRow("grid edition, four files")
+        << QByteArray("grid: four files") << kFolderNotSaved
+        << QList<QPair<QString, bool>>{{QStringLiteral(" Writing files.. "), true},
+                                       {QString(), false}};
+    QTest::newRow("folder list") << QByteArray("folder list") << kFolderNotSaved
+                                 << QList<QPair<QString, bool>>{};
+    QTest::newRow("file list") << QByteArray("file list") << kFileNotSaved
+                               << QList<QPair<QString, bool>>{};
+}
+
+void TestReports::cancelledName()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, notSaved);
+    QFETCH(StatusSteps, label12);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    Reports reports(tree.path("Kelvarin"));
+    putFile(reports.path("Files List WithPath .txt"), "old");
+    reports.dialogs.cancelInput();
+    const Listing listing = smallListing();
+
+    nameCommand(command)(reports, listing.snapshot());
+
+    QCOMPARE(reports.dialogs.texts(), QStringList{notSaved});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    QCOMPARE(reports.label12, label12);
+    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"Files List WithPath .txt"});
+    QCOMPARE(contents(reports.path("Files List WithPath .txt")), QByteArray("old"));
+}
+
+// Every name the input box may be given: either the files are written inside the output folder
+// under exactly the names asked for, or a message says why not and nothing is written. Nothing
+// lands outside the output folder and no file there is lost.
+void TestReports::fileNameInputs_data()
+{
+    QTest::addColumn<QString>("name");
+    const QChar rtl(0x200f);
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks only") << "   ";
+    QTest::newRow("10,000 characters") << QString(10000, u'n');
+    QTest::newRow("control characters") << QStringLiteral("a\x01\x07\x1b[31m\t\r\nb\x7f");
+    QTest::newRow("unpaired high surrogate") << QString(QChar(0xd800)) + "x";
+    QTest::newRow("unpaired low surrogate") << "x" + QString(QChar(0xdc00));
+    QTest::newRow("right-to-left marks") << QString(rtl) + "txt.exe" + rtl;
+    QTest::newRow("leading out") << "../../x";
+    QTest::newRow("dots") << "..";
+    QTest::newRow("reserved elsewhere") << "CON";
+    QTest::newRow("fits the longest stem: 229 bytes") << QString(229, u'b');
+    QTest::newRow("one byte too many for it: 230 bytes") << QString(230, u'b');
+    QTest::newRow("255 bytes") << QString(255, u'b');
+    QTest::newRow("256 bytes") << QString(256, u'b');
+    QTest::newRow("two-byte characters past the limit") << QString(120, QChar(0xe9));
+    // A fixed seed: the same few hundred names on every run.
+    QRandomGenerator random(20240307);
+    const char16_t pool[] = {u'a',   u'Z',   u'0',   u' ',   u'.',   u'/',   u'\\', u'\0', u'\r',
+                             u'\n',  u'\t',  u'*',   u'?',   u':',   u'"',   u'<',  u'|',  0xe9,
+                             0x200f, 0x202e, 0xd83d, 0xde00, 0xfffd, 0x4e2d, 0xffff};
+    for (int i = 0; i < 300; ++i) {
+        QString name;
+        const int length = int(random.bounded(1 + (i % 3 == 0 ? 300 : 20)));
+        for (int j = 0; j < length; ++j)
+            name += QChar(pool[random.bounded(int(std::size(pool)))]);
+        QTest::addRow("random %d", i) << name;
+    }
+}
+
+void TestReports::fileNameInputs()
+{
+    QFETCH(QString, name);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    tree.folder("beside");
+    putFile(tree.path("Kelvarin/keep.txt"), "keep");
+    const QStringList rootBefore = namesIn(tree.root());
+    const QByteArray bytes = QFile::encodeName(name);
+    const bool refused = name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0));
+
+    for (const QByteArray& command : {QByteArray("list: four files"), QByteArray("file list")}) {
+        Reports reports(tree.path("Kelvarin"));
+        reports.dialogs.type(name);
+        const Listing listing = smallListing();
+        nameCommand(command)(reports, listing.snapshot());
+
+        const bool four = command == "list: four files";
+        QStringList made;
+        bool tooLong = false;
+        for (int i = four ? 0 : 3; i < 4; ++i) {
+            const QByteArray fileName = kStems[i] + bytes + ".txt";
+            tooLong = tooLong || fileName.size() > NAME_MAX;
+            made << QFile::decodeName(fileName);
+        }
+        QStringList expectedNames{"keep.txt"};
+        QStringList expectedTexts;
+        if (refused) {
+            expectedTexts = {kInvalidName, kPathNotFound};
+        } else if (tooLong) {
+            expectedTexts = {QStringLiteral("36\r\nFile name too long")};
+        } else {
+            expectedNames += made;
+            QVERIFY(reports.dialogs.texts().size() == 1);
+            QVERIFY2(reports.dialogs.texts()[0].startsWith(four ? "Following 4 Text Files"
+                                                                : "Following Text File"),
+                     qPrintable(reports.dialogs.texts()[0]));
+            expectedTexts = reports.dialogs.texts();
+        }
+        QCOMPARE(reports.dialogs.texts(), expectedTexts);
+        expectedNames.sort();
+        QCOMPARE(namesIn(tree.path("Kelvarin")), expectedNames);
+        QCOMPARE(namesIn(tree.path("beside")), QStringList());
+        QCOMPARE(namesIn(tree.root()), rootBefore);
+        QCOMPARE(contents(tree.path("Kelvarin/keep.txt")), QByteArray("keep"));
+        // Written files hold the listing under their exact names.
+        for (const QString& file : expectedNames) {
+            if (file != u"keep.txt")
+                QVERIFY(contents(tree.path("Kelvarin/" + QFile::encodeName(file)))
+                            .startsWith(kDateLine));
+        }
+        for (const QString& file : namesIn(tree.path("Kelvarin"))) {
+            if (file != u"keep.txt")
+                QVERIFY(::unlink(tree.path("Kelvarin/" + QFile::encodeName(file)).constData()) ==
+                        0);
+        }
+    }
+}
+
+void TestReports::outputFolderIsAFile_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("list edition, four files") << QByteArray("list: four files");
+    QTest::newRow("grid edition, four files") << QByteArray("grid: four files");
+    QTest::newRow("folder list") << QByteArray("folder list");
+    QTest::newRow("file list") << QByteArray("file list");
+    QTest::newRow("folder copy") << QByteArray("folder copy");
+}
+
+void TestReports::outputFolderIsAFile()
+{
+    QFETCH(QByteArray, command);
+    TestTree tree;
+    tree.folder("src");
+    Reports reports(tree.path("Kelvarin"));
+    putFile(tree.path("Kelvarin"), "a file");
+    const Listing listing = smallListing();
+
+    if (command == "folder copy")
+        reports.commands.CopyFolders(tree.path("src"), "src (0kB)", ReportEdition::List);
+    else
+        nameCommand(command)(reports, listing.snapshot());
+
+    QCOMPARE(reports.dialogs.texts(),
+             QStringList{"The folder " + QFile::decodeName(tree.path("Kelvarin")) +
+                         " could not be created: a file of that name is in its place."});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(reports.dialogs.inputs.size(), 0); // told before a name is asked for
+    QCOMPARE(reports.shell.requests.size(), 0);
+    QCOMPARE(contents(tree.path("Kelvarin")), QByteArray("a file"));
+}
+
+void TestReports::failureKeepsTheOldSetWhole_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<bool>("fillInodes");
+    QTest::newRow("disk full at the third file") << QByteArray("size=64k") << false;
+    QTest::newRow("no inode for the third file") << QByteArray("size=1m,nr_inodes=64") << true;
+}
+
+void TestReports::failureKeepsTheOldSetWhole()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(bool, fillInodes);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    const QByteArray folder = tree.path("Kelvarin");
+
+    const std::optional<QStringList> observed = inSmallTmpfs(
+        folder,
+        [&] {
+            QStringList seen;
+            Reports reports(folder);
+            const Listing small = smallListing();
+            reports.dialogs.type(QStringLiteral("run"));
+            reports.commands.CreateTextFiles(small.snapshot(), ReportEdition::List);
+            reports.dialogs.type(QStringLiteral("run"));
+            reports.commands.SaveListContents(small.snapshot(), SavedList::FolderPaths);
+            if (fillInodes) {
+                // Only the first two files are there: the last two each need a new inode.
+                ::unlink(reports.textFile(2, "run").constData());
+                ::unlink(reports.textFile(3, "run").constData());
+            }
+            QByteArray before[4];
+            for (int i = 0; i < 4; ++i)
+                before[i] = contents(reports.textFile(i, "run"));
+            const QByteArray oneBefore = contents(reports.path("Folder List WithPath run.txt"));
+
+            Lists many;
+            for (int i = 0; i < 2000; ++i)
+                many << "file-name-long-enough-to-fill-the-disk-" + QByteArray::number(i);
+            // The first two files are small; the third (the file names) is the one that fails.
+            const Listing mixed{entries({"/a"}), entries({"a (0kB)"}), entries({"/a/x"}),
+                                fillInodes ? entries({"x"}) : entries(many)};
+            if (fillInodes) {
+                // Room for one new file at a time: enough to replace the first two one by one,
+                // not to add the third.
+                ::mkdir((folder + "/fill").constData(), 0755);
+                QByteArray last;
+                for (int i = 0;; ++i) {
+                    const QByteArray name = folder + "/fill/" + QByteArray::number(i);
+                    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                    if (fd < 0)
+                        break;
+                    ::close(fd);
+                    last = name;
+                }
+                ::unlink(last.constData());
+            }
+            reports.dialogs.messages.clear();
+            reports.dialogs.type(QStringLiteral("run"));
+            reports.dialogs.answer(Answer::Yes);
+            reports.commands.CreateTextFiles(mixed.snapshot(), ReportEdition::List);
+            seen << reports.dialogs.texts().last();
+            for (int i = 0; i < 4; ++i)
+                seen << (contents(reports.textFile(i, "run")) == before[i] ? "kept" : "changed");
+
+            // The one-list file, with no room for its new copy at all.
+            if (fillInodes)
+                putFile(folder + "/fill/last", {});
+            reports.dialogs.messages.clear();
+            reports.dialogs.type(QStringLiteral("run"));
+            reports.dialogs.answer(Answer::Yes);
+            const Listing big{entries(many), entries(many), entries(many), entries(many)};
+            reports.commands.SaveListContents(big.snapshot(), SavedList::FolderPaths);
+            seen << reports.dialogs.texts().last();
+            seen << (contents(reports.path("Folder List WithPath run.txt")) == oneBefore
+                         ? "kept"
+                         : "changed");
+            seen << namesIn(folder).join(u'|');
+            return seen;
+        },
+        options.constData());
+    if (!observed)
+        QSKIP("no private mount namespace with a tmpfs here");
+
+    const QStringList expected{
+        "28\r\nNo space left on device",
+        "kept",
+        "kept",
+        "kept",
+        "kept",
+        "28\r\nNo space left on device",
+        "kept",
+        fillInodes ? QStringLiteral("Folder List WithPath run.txt|Folders List - run.txt|"
+                                    "Folders List WithPath run.txt|fill")
+                   : QStringLiteral("Files List - run.txt|Files List WithPath run.txt|"
+                                    "Folder List WithPath run.txt|Folders List - run.txt|"
+                                    "Folders List WithPath run.txt"),
+    };
+    QCOMPARE(*observed, expected);
+}
+
+void TestReports::replacedFilesKeepModeAndGroup()
+{
+    TestTree tree;
+    tree.folder("Kelvarin");
+    Reports reports(tree.path("Kelvarin"));
+    const gid_t group = 4321;
+    const mode_t modes[] = {0640, 0604, 0660, 0600};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray path = reports.textFile(i, "same");
+        putFile(path, "old");
+        QVERIFY(::chmod(path.constData(), modes[i]) == 0);
+        if (::chown(path.constData(), uid_t(-1), group) != 0)
+            QSKIP("changing a file's group needs root here");
+    }
+    const QByteArray one = reports.path("Folder List WithPath same.txt");
+    putFile(one, "old");
+    QVERIFY(::chmod(one.constData(), 0620) == 0);
+    QVERIFY(::chown(one.constData(), uid_t(-1), group) == 0);
+    const Listing listing = smallListing();
+
+    reports.dialogs.type(QStringLiteral("same"));
+    reports.dialogs.answer(Answer::Yes);
+    reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::Grid,
+                                     reports.statusLabel());
+    reports.dialogs.type(QStringLiteral("same"));
+    reports.dialogs.answer(Answer::Yes);
+    reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
+    // A new file gets what the process gives new files.
+    reports.dialogs.type(QStringLiteral("fresh"));
+    reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
+
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    for (int i = 0; i < 4; ++i) {
+        struct stat status {};
+        QVERIFY(::stat(reports.textFile(i, "same").constData(), &status) == 0);
+        QVERIFY(contents(reports.textFile(i, "same")).startsWith(kDateLine));
+        QCOMPARE(status.st_mode & 07777, modes[i]);
+        QCOMPARE(status.st_gid, group);
+    }
+    struct stat status {};
+    QVERIFY(::stat(one.constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0620));
+    QCOMPARE(status.st_gid, group);
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QVERIFY(::stat(reports.path("Folder List WithPath fresh.txt").constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, 0666 & ~mask);
+}
+
+void TestReports::saveFileOfOtherKinds_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("named pipe") << QByteArray("fifo") << "a named pipe (FIFO)";
+    QTest::newRow("socket") << QByteArray("socket") << "a socket";
+    QTest::newRow("character device") << QByteArray("device") << "a character device";
+    QTest::newRow("folder") << QByteArray("folder") << "a folder";
+    QTest::newRow("link") << QByteArray("link") << QString();
+    QTest::newRow("dangling link") << QByteArray("dangling link") << QString();
+}
+
+void TestReports::saveFileOfOtherKinds()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, what);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    tree.folder("src");
+    tree.file("src/target.txt", 5);
+    QByteArray source = tree.path("src/item");
+    int socketFd = -1;
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(source.constData(), 0644) == 0);
+    } else if (kind == "socket") {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(source.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, source.constData(), std::size_t(source.size()));
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    } else if (kind == "device") {
+        source = "/dev/zero"; // read without end, were it read
+    } else if (kind == "folder") {
+        tree.folder("src/item");
+    } else if (kind == "link") {
+        tree.symlink("src/item", "target.txt");
+    } else {
+        tree.symlink("src/item", "nowhere/at/all");
+    }
+    Reports reports(tree.path("Kelvarin"));
+
+    reports.commands.SaveFile(source, "item", ReportEdition::List);
+    if (socketFd >= 0)
+        ::close(socketFd);
+
+    const QString folder = QFile::decodeName(tree.path("Kelvarin"));
+    if (what.isEmpty()) {
+        // Links are copied as links, to what they name, never followed.
+        QCOMPARE(reports.dialogs.texts(),
+                 QStringList{"File ITEM saved successfully in " + folder + "."});
+        char target[256] = {};
+        QVERIFY(::readlink(reports.path("item").constData(), target, sizeof target - 1) > 0);
+        QCOMPARE(QByteArray(target),
+                 kind == "link" ? QByteArray("target.txt") : QByteArray("nowhere/at/all"));
+        QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"item"});
+    } else {
+        QCOMPARE(reports.dialogs.texts(),
+                 QStringList{"The file " + QFile::decodeName(source) + " cannot be copied: it is " +
+                             what + ", not a regular file."});
+        QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList());
+    }
+}
+
+void TestReports::copyFoldersTellsTheOutcome_data()
+{
+    QTest::addColumn<ReportEdition>("edition");
+    QTest::addColumn<CopyResult>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MessageIcon>("icon");
+
+    using Outcome = CopyResult::Outcome;
+    const QList<CopyFailure> two{{"/src/Docs/a\xe9", QStringLiteral("Permission denied")},
+                                 {"/src/Docs/b", QStringLiteral("No space left on device")}};
+    QList<CopyFailure> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append({"/src/Docs/f" + QByteArray::number(i), QStringLiteral("Permission denied")});
+    QString twelveLines;
+    for (int i = 0; i < 10; ++i)
+        twelveLines += "\r\n/src/Docs/f" + QString::number(i) + " (Permission denied)";
+    twelveLines += "\r\nand 2 more";
+
+    QTest::newRow("list: copied") << ReportEdition::List << CopyResult{}
+                                  << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to "
+                                     "'%out' folder"
+                                  << MessageIcon::Information;
+    QTest::newRow("grid: copied") << ReportEdition::Grid << CopyResult{}
+                                  << "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder"
+                                  << MessageIcon::Information;
+    QTest::newRow("list: cancelled")
+        << ReportEdition::List << CopyResult{Outcome::Cancelled, {}, {}}
+        << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' not fully copied to '%out' folder: "
+           "the copy was cancelled."
+        << MessageIcon::Exclamation;
+    QTest::newRow("grid: cancelled after failures")
+        << ReportEdition::Grid << CopyResult{Outcome::Cancelled, {}, two}
+        << "Folder/ Sub-Folders of DOCS (3KB) not fully copied to '%out' folder: the copy was "
+           "cancelled.\r\nThese items could not be copied:\r\n/src/Docs/a\uFFFD (Permission "
+           "denied)\r\n/src/Docs/b (No space left on device)"
+        << MessageIcon::Exclamation;
+    QTest::newRow("list: some items failed")
+        << ReportEdition::List << CopyResult{Outcome::Finished, {}, twelve}
+        << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to '%out' folder, except "
+           "these items:" +
+               twelveLines
+        << MessageIcon::Exclamation;
+    QTest::newRow("grid: refused before it began")
+        << ReportEdition::Grid
+        << CopyResult{Outcome::NotStarted,
+                      QStringLiteral("The folder '/src/Docs' cannot be read."),
+                      {}}
+        << "The folder '/src/Docs' cannot be read. Nothing was copied." << MessageIcon::Exclamation;
+}
+
+void TestReports::copyFoldersTellsTheOutcome()
+{
+    QFETCH(ReportEdition, edition);
+    QFETCH(CopyResult, result);
+    QFETCH(QString, message);
+    QFETCH(MessageIcon, icon);
+    TestTree tree;
+    tree.folder("Docs");
+    Reports reports(tree.path("Kelvarin"));
+    reports.shell.copyResult = result;
+
+    reports.commands.CopyFolders(tree.path("Docs"), "Docs (3kB)", edition);
+
+    QCOMPARE(reports.shell.requests.size(), 1);
+    message.replace("%out", QFile::decodeName(tree.path("Kelvarin")));
+    QCOMPARE(reports.dialogs.texts(), QStringList{message});
+    QCOMPARE(reports.dialogs.messages[0].icon, icon);
 }
 
 QTEST_GUILESS_MAIN(TestReports)

@@ -329,21 +329,32 @@ void TestSearch::countCaption()
 void TestSearch::resultLine_data()
 {
     QTest::addColumn<qsizetype>("index");
+    QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QByteArray>("line");
 
-    QTest::newRow("first") << qsizetype(0) << QByteArray("# 00001. entry");
-    QTest::newRow("example") << qsizetype(11) << QByteArray("# 00012. entry");
-    QTest::newRow("list box limit") << qsizetype(32766) << QByteArray("# 32767. entry");
-    QTest::newRow("last of five digits") << qsizetype(99998) << QByteArray("# 99999. entry");
-    QTest::newRow("six digits") << qsizetype(123455) << QByteArray("# 123456. entry");
-    QTest::newRow("first of six digits") << qsizetype(99999) << QByteArray("# 100000. entry");
+    const QByteArray entry = "entry";
+    QTest::newRow("first") << qsizetype(0) << entry << QByteArray("# 00001. entry");
+    QTest::newRow("example") << qsizetype(11) << entry << QByteArray("# 00012. entry");
+    QTest::newRow("list box limit") << qsizetype(32766) << entry << QByteArray("# 32767. entry");
+    QTest::newRow("last of five digits")
+        << qsizetype(99998) << entry << QByteArray("# 99999. entry");
+    QTest::newRow("six digits") << qsizetype(123455) << entry << QByteArray("# 123456. entry");
+    QTest::newRow("first of six digits")
+        << qsizetype(99999) << entry << QByteArray("# 100000. entry");
+    // CR and LF show as their signs, so the hit stays one line; other bytes stay as they are.
+    QTest::newRow("CR and LF in the name")
+        << qsizetype(2) << QByteArray("evil\r\nline.txt")
+        << QByteArray("# 00003. evil\xe2\x90\x8d\xe2\x90\x8aline.txt");
+    QTest::newRow("other bytes unchanged")
+        << qsizetype(2) << QByteArray("t\tab\xff\x01") << QByteArray("# 00003. t\tab\xff\x01");
 }
 
 void TestSearch::resultLine()
 {
     QFETCH(qsizetype, index);
+    QFETCH(QByteArray, entry);
     QFETCH(QByteArray, line);
-    QCOMPARE(::resultLine(index, "entry"), line);
+    QCOMPARE(::resultLine(index, entry), line);
 }
 
 void TestSearch::readingLinesBack_data()

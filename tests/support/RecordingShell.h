@@ -20,6 +20,8 @@ public:
     QList<Request> requests;
     // Runs inside copyFolderTree, to stand in for what the copy does.
     std::function<void(const QByteArray&, const QByteArray&)> onCopy;
+    // What copyFolderTree hands back.
+    CopyResult copyResult;
 
     void openItem(const QByteArray& path) override { requests.append({Kind::Open, path, {}}); }
     void revealItem(const QByteArray& path) override { requests.append({Kind::Reveal, path, {}}); }
@@ -27,10 +29,11 @@ public:
     {
         requests.append({Kind::ShowFolder, folder, {}});
     }
-    void copyFolderTree(const QByteArray& source, const QByteArray& destination) override
+    CopyResult copyFolderTree(const QByteArray& source, const QByteArray& destination) override
     {
         requests.append({Kind::CopyTree, source, destination});
         if (onCopy)
             onCopy(source, destination);
+        return copyResult;
     }
 };

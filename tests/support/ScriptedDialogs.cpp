@@ -22,14 +22,14 @@ Answer ScriptedDialogs::showMessage(const MessageRequest& request)
     return next;
 }
 
-QString ScriptedDialogs::showInput(const InputRequest& request)
+std::optional<QString> ScriptedDialogs::showInput(const InputRequest& request)
 {
     inputs.append(request);
     if (m_inputs.empty()) {
         ++unexpected;
-        return {};
+        return std::nullopt;
     }
-    const QString next = m_inputs.front();
+    const std::optional<QString> next = m_inputs.front();
     m_inputs.pop_front();
     return next;
 }

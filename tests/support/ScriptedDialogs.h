@@ -13,7 +13,10 @@
 class ScriptedDialogs final : public Dialogs {
 public:
     void answer(Answer answer) { m_answers.push_back(answer); }
+    // OK with `text` in the input box.
     void type(const QString& text) { m_inputs.push_back(text); }
+    // Cancel in the input box.
+    void cancelInput() { m_inputs.push_back(std::nullopt); }
 
     QList<MessageRequest> messages;
     QList<InputRequest> inputs;
@@ -24,9 +27,9 @@ public:
 
 protected:
     Answer showMessage(const MessageRequest& request) override;
-    QString showInput(const InputRequest& request) override;
+    std::optional<QString> showInput(const InputRequest& request) override;
 
 private:
     std::deque<Answer> m_answers;
-    std::deque<QString> m_inputs;
+    std::deque<std::optional<QString>> m_inputs;
 };

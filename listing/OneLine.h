@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// CR and LF bytes written as the visible signs U+240D "␍" and U+240A "␊" (in UTF-8), so that an
+// entry holding them stays one line of a text file or of the search-result list. Every other
+// byte is kept as it is.
+void appendOneLine(QByteArray& to, QByteArrayView text);
+// The text as appendOneLine writes it; shares `text` when it holds neither byte.
+QByteArray oneLine(const QByteArray& text);
