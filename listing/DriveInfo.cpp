@@ -38,8 +38,16 @@ QString driveLine(const QString& currentDrive, const Volume& volume)
 {
     const QLocale locale;
     const QString name = GetDriveName(volume);
-    if (name.isEmpty() || DriveTypeInfo(volume) == QLatin1String("Fixed"))
-        return u' ' + locale.toUpper(currentDrive) + QStringLiteral(": HD DRIVE ");
+    if (name.isEmpty() || DriveTypeInfo(volume) == QLatin1String("Fixed")) {
+        // A path keeps its own case, or it would name a folder that does not exist; only the
+        // volume's name is written in capitals.
+        QString shown = currentDrive;
+        const QString labelPart = QStringLiteral(" [") + volume.label + u']';
+        if (!volume.label.isEmpty() && shown.endsWith(labelPart))
+            shown = shown.chopped(labelPart.size()) + QStringLiteral(" [") +
+                    locale.toUpper(volume.label) + u']';
+        return u' ' + shown + QStringLiteral(": HD DRIVE ");
+    }
     return QStringLiteral(" CD/ DVD Volume: ") + locale.toUpper(GetDriveName(volume)) + u' ';
 }
 
@@ -54,4 +62,15 @@ qsizetype volumeHolding(const QList<Volume>& volumes, const QByteArray& path)
             best = i;
     }
     return best;
+}
+
+Volume volumeNow(const QList<Volume>& mounted, const Volume& chosen)
+{
+    for (const Volume& volume : mounted) {
+        if (volume.rootPath == chosen.rootPath)
+            return volume;
+    }
+    Volume gone = chosen;
+    gone.readable = false;
+    return gone;
 }

@@ -14,11 +14,27 @@ DriveBox::DriveBox(QWidget* parent) : QComboBox(parent)
 
 void DriveBox::setVolumes(const QList<Volume>& volumes)
 {
+    const bool hadEntry = currentIndex() >= 0 && currentIndex() < m_volumes.size();
+    const QByteArray current = hadEntry ? m_volumes[currentIndex()].rootPath : QByteArray();
     m_volumes = volumes;
     const QSignalBlocker blocker(this);
     clear();
     for (const Volume& volume : volumes)
         addItem(driveBoxEntry(volume));
+    if (!hadEntry)
+        return;
+    int kept = -1;
+    for (int i = 0; i < m_volumes.size() && kept < 0; ++i) {
+        if (m_volumes[i].rootPath == current)
+            kept = i;
+    }
+    setCurrentIndex(kept);
+}
+
+void DriveBox::showPopup()
+{
+    emit aboutToOpen();
+    QComboBox::showPopup();
 }
 
 Volume DriveBox::currentVolume() const

@@ -10,6 +10,7 @@ class DriveBox : public QComboBox {
 public:
     explicit DriveBox(QWidget* parent = nullptr);
 
+    // Keeps the current entry when its volume is still there, without reporting a change.
     void setVolumes(const QList<Volume>& volumes);
     const QList<Volume>& volumes() const { return m_volumes; }
     // The volume of the current entry; a default (unreadable) volume when there is none.
@@ -17,8 +18,12 @@ public:
     // Selects the entry of `index` without reporting a change.
     void selectQuietly(int index);
 
+    // Asks for the volumes again before the list opens, so it offers what is mounted now.
+    void showPopup() override;
+
 signals:
-    void Change(); // the user picked another entry
+    void Change();      // the user picked another entry
+    void aboutToOpen(); // the list is about to open
 
 private:
     QList<Volume> m_volumes;

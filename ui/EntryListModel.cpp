@@ -76,6 +76,13 @@ void EntryListModel::setCellColours(int row, QColor background, QColor foregroun
 {
     if (row < 0 || row >= m_rows)
         return;
+    // Only colours that differ from the default are kept: moving through a grid gives every
+    // cell it leaves its normal colours, and those must not pile up row by row.
+    if (background == m_defaults.background && foreground == m_defaults.foreground) {
+        if (m_cellColours.remove(row))
+            rowsRecoloured(row, row);
+        return;
+    }
     m_cellColours.insert(row, {background, foreground});
     rowsRecoloured(row, row);
 }

@@ -40,6 +40,8 @@ public:
     void clearCellColours();
     // Colours of rows without colours of their own; invalid colours leave the view's palette.
     void setDefaultColours(QColor background, QColor foreground);
+    // How many rows keep colours of their own.
+    qsizetype colouredRows() const { return m_cellColours.size(); }
     // A row's own colour, else the default one.
     QColor background(int row) const;
     QColor foreground(int row) const;

@@ -23,7 +23,11 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <QDir>
+#include <QFile>
+
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,6 +82,8 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     buildSharedControls(texts);
 
     connect(Drive1, &DriveBox::Change, this, &MainWindowCore::Drive1_Change);
+    connect(Drive1, &DriveBox::aboutToOpen, this,
+            [this] { Drive1->setVolumes(m_services.volumes.mounted()); });
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
@@ -259,12 +265,29 @@ QString MainWindowCore::selectedText(int position) const
     return QStringLiteral("Selected: ") + QString::number(position + 1);
 }
 
+// The process's current folder, by its bytes; the home folder, then the root, when it can no
+// longer be read (it was removed, or moved out of reach).
+static QByteArray startFolder()
+{
+    const auto isFolder = [](const QByteArray& path) {
+        struct stat status {};
+        return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!error && isFolder(QByteArray(current.c_str())))
+        return QByteArray(current.c_str());
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    if (home.startsWith('/') && isFolder(home))
+        return home;
+    return QByteArrayLiteral("/");
+}
+
 void MainWindowCore::Form_Load()
 {
     QList<Volume> volumes = m_services.volumes.mounted();
     Drive1->setVolumes(volumes);
-    // The process's current folder, by its bytes.
-    const QByteArray current(std::filesystem::current_path().c_str());
+    const QByteArray current = startFolder();
     const qsizetype holder = volumeHolding(volumes, current);
     Drive1->selectQuietly(int(holder));
     if (holder >= 0)
@@ -323,7 +346,8 @@ bool MainWindowCore::setFolderBoxToDrive(const Volume& volume)
 
 void MainWindowCore::Drive1_Change()
 {
-    const Volume volume = Drive1->currentVolume();
+    // Read again: since the box was filled it may have been unmounted or lost its medium.
+    const Volume volume = volumeNow(m_services.volumes.mounted(), Drive1->currentVolume());
     auto deviceUnavailable = [this] {
         Dir1->hide();
         List_Folders->setEnabled(false);
@@ -486,6 +510,11 @@ void MainWindowCore::searchNames(SearchKind kind)
     searchDone(kind);
 }
 
+std::optional<qsizetype> MainWindowCore::selectedResultIndex() const
+{
+    return resultLineIndex(List5->entry(List5->listIndex()), selectableRows(bFolderSearch));
+}
+
 void MainWindowCore::List5_Click()
 {
     selectResultLine();
@@ -493,12 +522,7 @@ void MainWindowCore::List5_Click()
 
 bool MainWindowCore::selectResultLine()
 {
-    const QByteArray line = List5->entry(List5->listIndex());
-    const auto lists = listingLists();
-    const ListEntries* first = lists[bFolderSearch ? 0 : 2];
-    const ListEntries* second = lists[bFolderSearch ? 1 : 3];
-    const qsizetype count = first && second ? std::min(first->count(), second->count()) : 0;
-    const auto index = resultLineIndex(line, count);
+    const auto index = selectedResultIndex();
     if (index)
         selectResult(bFolderSearch, *index);
     return index.has_value();
@@ -506,11 +530,14 @@ bool MainWindowCore::selectResultLine()
 
 void MainWindowCore::List5_DblClick()
 {
+    // A line that names no entry the lists can select acts on nothing, not on what the lists
+    // had selected before.
+    if (!selectedResultIndex())
+        return;
     m_mediaPanel->closePlayer();
     // A double-click on the line already selected follows no click, and the lists may have
     // moved since: select the line's item again, so that Text1 or Text2 shows what is acted on.
-    if (!selectResultLine())
-        return;
+    selectResultLine();
     const QByteArray path = resultPath(bFolderSearch);
     if (path.isEmpty())
         return;

@@ -182,6 +182,8 @@ protected:
 
     // Selects entry `index` in both lists of the folder or file pair and shows its path.
     virtual void selectResult(bool folders, qsizetype index) = 0;
+    // How many entries of the folder or file pair the window's controls can select.
+    virtual qsizetype selectableRows(bool folders) const = 0;
     // The path a result double-click acts on, once the click has selected it.
     virtual QByteArray resultPath(bool folders) const = 0;
     // Runs after a search has filled List5.
@@ -239,6 +241,8 @@ private:
     void searchNames(SearchKind kind);
     // Selects the item of List5's selected line in the lists; false when the line names none.
     bool selectResultLine();
+    // The entry that List5's selected line names, if the lists can select it now.
+    std::optional<qsizetype> selectedResultIndex() const;
 
     WalkRunner m_walk;
     QLabel* m_walkProgress;

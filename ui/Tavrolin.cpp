@@ -277,3 +277,10 @@ QByteArray Tavrolin::resultPath(bool folders) const
 {
     return folders ? List1->entry(List1->listIndex()) : List3->entry(List3->listIndex());
 }
+
+qsizetype Tavrolin::selectableRows(bool folders) const
+{
+    // The list boxes hold at most 32,767 entries, however long the listing behind them.
+    return folders ? std::min(List1->listCount(), List2->listCount())
+                   : std::min(List3->listCount(), List4->listCount());
+}

@@ -49,6 +49,7 @@ protected:
     int selectedFilePosition() const override;
     QByteArray selectedFilePath() const override;
     QByteArray selectedFileName() const override;
+    qsizetype selectableRows(bool folders) const override;
 
 private:
     void fileDoubleClicked();

@@ -426,3 +426,9 @@ void TavrolinMSF::searchDone(SearchKind kind)
     if (searched->rows() > 0)
         searched->setRow(searched->rows() - 1);
 }
+
+qsizetype TavrolinMSF::selectableRows(bool folders) const
+{
+    return folders ? std::min(MSFlexGrid1->rows(), MSFlexGrid2->rows())
+                   : std::min(MSFlexGrid3->rows(), MSFlexGrid4->rows());
+}

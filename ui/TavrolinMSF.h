@@ -65,6 +65,7 @@ protected:
     void setWritingStatus(const QString& caption, bool visible) override;
     void selectResult(bool folders, qsizetype index) override;
     QByteArray resultPath(bool folders) const override;
+    qsizetype selectableRows(bool folders) const override;
     void searchDone(SearchKind kind) override;
     int selectedFolderPosition() const override;
     QByteArray selectedFolderPath() const override;

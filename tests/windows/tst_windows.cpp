@@ -9,6 +9,7 @@
 #include "MediaPlayerPanel.h"
 #include "Options.h"
 #include "PathBox.h"
+#include "ResultLine.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 #include "WindowFixture.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,16 @@ private slots:
     void elapsedTime();
     void driveLine_data();
     void driveLine();
+    void startsWhereTheCurrentFolderIsGone_data();
+    void startsWhereTheCurrentFolderIsGone();
+    void deadResultLinesDoNothing_data() { editions_data(); }
+    void deadResultLinesDoNothing();
+    void listEditionHitPastTheLastRowDoesNothing();
+    void driveBoxOffersWhatIsMountedNow_data();
+    void driveBoxOffersWhatIsMountedNow();
+    void gridColoursStayBounded();
+    void searchBoxInputs_data() { editions_data(); }
+    void searchBoxInputs();
 
 private:
     QTemporaryDir m_home;
@@ -261,8 +273,9 @@ void TestWindows::stateTable()
     QVERIFY(!window.Dir1->isHidden());
     QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
     QCOMPARE(window.CurrentDrive, QString::fromUtf8(fixture.tree.root()));
+    // The path keeps its own case.
     QCOMPARE(window.Label4[3]->text(),
-             ' ' + QString::fromUtf8(fixture.tree.root()).toUpper() + ": HD DRIVE ");
+             ' ' + QString::fromUtf8(fixture.tree.root()) + ": HD DRIVE ");
     QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
 }
 
@@ -435,7 +448,7 @@ void TestWindows::createTextFilesFromTheWindow()
     QVERIFY(paths.open(QIODevice::ReadOnly));
     const QByteArray text = paths.readAll();
     QVERIFY(text.contains("\r\n" + fixture.tree.path("sub/caf\xe9.txt") + "\r\n"));
-    QVERIFY(text.contains("SOURCE: " + QFile::encodeName(fixture.tree.root()).toUpper()));
+    QVERIFY(text.contains("\r\nSOURCE: " + fixture.tree.root() + ": HD DRIVE \r\n"));
     QCOMPARE(fixture.platform.dialogs.messages.last().icon, MessageIcon::Information);
     QVERIFY(fixture.platform.dialogs.messages.last().text.startsWith(
         QStringLiteral("Following 4 Text Files created & saved successfully:")));
@@ -787,14 +800,17 @@ void TestWindows::driveLine_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<QString>("line");
+    // A path keeps its own case; only a volume name is written in capitals.
     QTest::newRow("fixed, named") << int(DriveType::Fixed) << "System" << true
-                                  << " /MNT/DATA [SYSTEM]: HD DRIVE ";
+                                  << " /mnt/Data [SYSTEM]: HD DRIVE ";
     QTest::newRow("fixed, no name")
-        << int(DriveType::Fixed) << "" << true << " /MNT/DATA: HD DRIVE ";
+        << int(DriveType::Fixed) << "" << true << " /mnt/Data: HD DRIVE ";
     QTest::newRow("removable, name in small letters")
         << int(DriveType::Removable) << "stick" << true << " CD/ DVD Volume: STICK ";
     QTest::newRow("network, no name")
-        << int(DriveType::Network) << "" << true << " /MNT/DATA: HD DRIVE ";
+        << int(DriveType::Network) << "" << true << " /mnt/Data: HD DRIVE ";
+    QTest::newRow("fixed, name holding brackets")
+        << int(DriveType::Fixed) << "a [b]" << true << " /mnt/Data [A [B]]: HD DRIVE ";
     QTest::newRow("not readable") << int(DriveType::CdDvd) << "" << false
                                   << " CD/ DVD Volume: EMPTY ";
 }
@@ -805,8 +821,299 @@ void TestWindows::driveLine()
     QFETCH(QString, label);
     QFETCH(bool, readable);
     QFETCH(QString, line);
-    const Volume volume = volumeAt("/mnt/data", DriveType(type), label, readable);
+    const Volume volume = volumeAt("/mnt/Data", DriveType(type), label, readable);
     QCOMPARE(::driveLine(driveBoxEntry(volume), volume), line);
+}
+
+void TestWindows::startsWhereTheCurrentFolderIsGone_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<bool>("homeGone");
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        QTest::addRow("%s: the home folder instead", name) << edition << false;
+        QTest::addRow("%s: the root when the home folder is gone too", name) << edition << true;
+    }
+}
+
+void TestWindows::startsWhereTheCurrentFolderIsGone()
+{
+    QFETCH(Edition, edition);
+    QFETCH(bool, homeGone);
+    TestTree tree;
+    tree.folder("removed");
+    FakePlatform platform;
+    platform.volumes.volumes = {volumeAt("/", DriveType::Fixed, {}, true)};
+    QVERIFY(::chdir(tree.path("removed").constData()) == 0);
+    QVERIFY(::rmdir(tree.path("removed").constData()) == 0);
+    const QByteArray home = qgetenv("HOME");
+    if (homeGone)
+        qputenv("HOME", tree.path("no home"));
+
+    std::unique_ptr<MainWindowCore> window;
+    if (edition == Edition::List)
+        window.reset(new Tavrolin(platform.services()));
+    else
+        window.reset(new TavrolinMSF(platform.services()));
+    window->Form_Load();
+    qputenv("HOME", home);
+    QVERIFY(::chdir("/") == 0);
+
+    const QByteArray expected = homeGone ? QByteArray("/") : QFile::encodeName(m_home.path());
+    QCOMPARE(window->parentFolder(), expected);
+    QCOMPARE(window->Label2->text(), QFile::decodeName(expected));
+    QCOMPARE(window->Dir1->path(), expected);
+    QVERIFY(window->List_Folders->isEnabled());
+}
+
+void TestWindows::deadResultLinesDoNothing()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("Alpha/one.txt", 1);
+    fixture.tree.file("beta/two.txt", 1);
+    fixture.tree.file("gamma/three.txt", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.srchFolder->setText(QStringLiteral("."));
+    window.SearchFiles->click();
+    QCOMPARE(window.List5->listCount(), 3);
+    window.srchFolder->setText(QStringLiteral(" ("));
+    window.SearchFolders->click();
+    QCOMPARE(window.List5->listCount(), 3);
+
+    // A shorter listing: one folder, one file.
+    window.Dir1->setPath(fixture.tree.path("Alpha"));
+    fixture.list();
+    for (const bool folders : {true, false}) {
+        window.Text1->setPath(fixture.tree.path("Alpha"));
+        window.Text2->setPath(fixture.tree.path("Alpha/one.txt"));
+        // Lines of the longer listing, as the search left them.
+        fixture.window->bFolderSearch = folders;
+        auto old = std::make_shared<EntryList>();
+        for (const char* line : {"# 00001. first", "# 00003. third", "# 32768. past the limit"})
+            old->append(line);
+        window.List5->showEntries(old);
+        for (int line : {1, 2}) {
+            window.Option1->setChecked(line == 1);
+            window.Option2->setChecked(line != 1);
+            window.List5->setListIndex(-1);
+            window.List5->setListIndex(line);
+            window.List5_DblClick();
+            QCOMPARE(window.Text1->path(), fixture.tree.path("Alpha"));
+            QCOMPARE(window.Text2->path(), fixture.tree.path("Alpha/one.txt"));
+            QCOMPARE(fixture.platform.shell.requests, QList<RecordingShell::Request>());
+        }
+        // A line that still names an entry acts.
+        window.List5->setListIndex(0);
+        window.List5_DblClick();
+        QCOMPARE(fixture.platform.shell.requests.size(), 1);
+        fixture.platform.shell.requests.clear();
+    }
+}
+
+void TestWindows::listEditionHitPastTheLastRowDoesNothing()
+{
+    WindowFixture fixture(Edition::List);
+    // "a" is listed after its 32,770 sub-folders: past what a list box holds.
+    for (int i = 0; i < 32770; ++i)
+        fixture.tree.folder("a/f" + QByteArray::number(i));
+    fixture.list();
+    auto& window = static_cast<Tavrolin&>(*fixture.window);
+    QCOMPARE(window.List2->listCount(), ListBox::kMaxEntries);
+    window.srchFolder->setText(QStringLiteral("a ("));
+    window.SearchFolders->click();
+    QCOMPARE(window.List5->listCount(), 1);
+    QVERIFY(window.List5->entry(0).startsWith("# 32771. a ("));
+
+    window.List2->setListIndex(5);
+    const QByteArray shown = window.Text1->path();
+    window.List5->setListIndex(0);
+    QCOMPARE(window.List2->listIndex(), 5);
+    QCOMPARE(window.Text1->path(), shown);
+    window.List5_DblClick();
+    window.Option1->setChecked(true);
+    window.List5_DblClick();
+    QCOMPARE(fixture.platform.shell.requests, QList<RecordingShell::Request>());
+}
+
+void TestWindows::driveBoxOffersWhatIsMountedNow_data()
+{
+    editions_data();
+}
+
+void TestWindows::driveBoxOffersWhatIsMountedNow()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.folder("later");
+    MainWindowCore& window = *fixture.window;
+    QList<Volume>& mounted = fixture.platform.volumes.volumes;
+    QCOMPARE(window.Drive1->count(), 2);
+    const auto entries = [&window] {
+        QStringList texts;
+        for (int i = 0; i < window.Drive1->count(); ++i)
+            texts << window.Drive1->itemText(i);
+        return texts;
+    };
+    const QString root = QString::fromUtf8(fixture.tree.root());
+    const QString later = QString::fromUtf8(fixture.tree.path("later"));
+
+    // Mounted after the window loaded; the CD drive went away.
+    mounted.append(volumeAt(fixture.tree.path("later"), DriveType::Removable, {}, true));
+    mounted.removeAt(1);
+    window.Drive1->showPopup();
+    window.Drive1->hidePopup();
+    QCOMPARE(entries(), (QStringList{root, later}));
+    QCOMPARE(window.Drive1->currentText(), root); // the current entry stays, unreported
+    QCOMPARE(window.parentFolder(), fixture.tree.root());
+
+    // Unmounted between the list opening and the choice: the device is unavailable.
+    mounted.removeAt(1);
+    window.Drive1->setCurrentIndex(1);
+    QVERIFY(window.Dir1->isHidden());
+    QVERIFY(!window.List_Folders->isEnabled());
+
+    // Mounted and readable: chosen as usual.
+    mounted.append(volumeAt(fixture.tree.path("later"), DriveType::Removable, {}, true));
+    window.Drive1->setCurrentIndex(0);
+    window.Drive1->setCurrentIndex(1);
+    QVERIFY(!window.Dir1->isHidden());
+    QVERIFY(window.List_Folders->isEnabled());
+    QCOMPARE(window.parentFolder(), fixture.tree.path("later"));
+
+    // Its medium taken out meanwhile: unavailable though still listed.
+    mounted[1].readable = false;
+    window.Drive1->setCurrentIndex(0);
+    window.Drive1->setCurrentIndex(1);
+    QVERIFY(window.Dir1->isHidden());
+    QVERIFY(!window.List_Folders->isEnabled());
+}
+
+void TestWindows::gridColoursStayBounded()
+{
+    WindowFixture fixture(Edition::Grid);
+    for (int i = 0; i < 300; ++i)
+        fixture.tree.file("d" + QByteArray::number(i % 3) + "/f" + QByteArray::number(i), 1);
+    fixture.list();
+    auto& window = static_cast<TavrolinMSF&>(*fixture.window);
+    // Moving through every row: each cell left gets its normal colours back.
+    for (FlexGrid* grid : {window.MSFlexGrid2, window.MSFlexGrid4}) {
+        grid->setCellColours(QColor(0, 128, 0), Qt::white); // a highlight, as a click gives
+        for (int r = 0; r < grid->rows(); ++r)
+            QVERIFY(grid->setRow(r));
+        QCOMPARE(grid->entryModel()->colouredRows(), 0);
+        QCOMPARE(grid->entryModel()->background(0), QColor(Qt::white));
+        grid->setCellColours(QColor(0, 128, 0), Qt::white);
+        QCOMPARE(grid->entryModel()->colouredRows(), 1);
+    }
+    // The file paths keep the info colour on every row left: that differs from white.
+    for (int r = 0; r < 10; ++r)
+        QVERIFY(window.MSFlexGrid3->setRow(r));
+    QCOMPARE(window.MSFlexGrid3->entryModel()->colouredRows(), 9);
+}
+
+// Odd texts for the search box, then a few hundred random ones from a fixed seed.
+static QStringList oddTexts()
+{
+    QStringList texts{QString(),
+                      QStringLiteral(" "),
+                      QStringLiteral("   "),
+                      QString(10000, u'x'),
+                      QStringLiteral("\x01\x07\x1b[0m\t\r\n"),
+                      QString(QChar(0xd800)),
+                      QString(QChar(0xdc00)) + u'a',
+                      QString(QChar(0x200f)) + QStringLiteral("txt") + QChar(0x202e),
+                      QStringLiteral("../../x"),
+                      QStringLiteral("CON"),
+                      QString(255, u'b'),
+                      QString(256, u'b'),
+                      QStringLiteral("*"),
+                      QStringLiteral("?"),
+                      QStringLiteral("(")};
+    QRandomGenerator random(7031994);
+    const char16_t pool[] = {u'a',  u'E',   u'.',   u' ',   u'(',   u'k',  u'B', u')',
+                             u'/',  u'\\',  u'\0',  u'\n',  0xe9,   0xc9,  0xdf, 0x130,
+                             0x131, 0x200f, 0xd83d, 0xde00, 0xfffd, 0xffff};
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int length = 1 + int(random.bounded(i % 10 == 0 ? 400 : 4));
+        for (int j = 0; j < length; ++j)
+            text += QChar(pool[random.bounded(int(std::size(pool)))]);
+        texts << text;
+    }
+    return texts;
+}
+
+void TestWindows::searchBoxInputs()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    for (const char* file : {"caf\xc3\xa9/Stra\xc3\x9f"
+                             "e.txt",
+                             "DOCS/a b.doc", "x/evil\r\nline.txt", "x/\xff.bin",
+                             "rtl/\xe2\x80\x8f"
+                             "txt.exe",
+                             "CON", "deep/er/dots..", "emoji/\xf0\x9f\x98\x80"})
+        fixture.tree.file(file, 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    const QStringList homeBefore = QDir(m_home.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    // The searched lists, as the window shows them.
+    QList<QByteArray> folderEntries, fileEntries;
+    if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
+        for (int i = 0; i < list->List2->listCount(); ++i)
+            folderEntries << list->List2->entry(i);
+        for (int i = 0; i < list->List4->listCount(); ++i)
+            fileEntries << list->List4->entry(i);
+    } else {
+        auto& grid = static_cast<TavrolinMSF&>(window);
+        for (int i = 0; i < grid.MSFlexGrid2->rows(); ++i)
+            folderEntries << grid.MSFlexGrid2->textAt(i);
+        for (int i = 0; i < grid.MSFlexGrid4->rows(); ++i)
+            fileEntries << grid.MSFlexGrid4->textAt(i);
+    }
+    QCOMPARE(fileEntries.size(), 8);
+
+    const QLocale locale;
+    for (const QString& text : oddTexts()) {
+        for (const bool folders : {true, false}) {
+            window.srchFolder->setText(text);
+            (folders ? window.SearchFolders : window.SearchFiles)->click();
+            const QString shown = window.srchFolder->text();
+            QString context = QStringLiteral("search text:");
+            for (const QChar c : shown.left(40))
+                context += QStringLiteral(" %1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            QVERIFY(window.bFolderSearch == folders);
+            if (shown.isEmpty()) {
+                QCOMPARE(window.List5->listCount(), 0);
+                QVERIFY(window.Label1[7]->text().isEmpty());
+                continue;
+            }
+            // A reference: every entry whose upper case holds the text's upper case, in order.
+            QList<QByteArray> expected;
+            const QString needle = locale.toUpper(shown);
+            const QList<QByteArray>& entries = folders ? folderEntries : fileEntries;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (locale.toUpper(QString::fromUtf8(entries[i])).contains(needle))
+                    expected << resultLine(i, entries[i]);
+            }
+            QList<QByteArray> lines;
+            for (int i = 0; i < window.List5->listCount(); ++i)
+                lines << window.List5->entry(i);
+            QVERIFY2(lines == expected, qPrintable(context));
+            QVERIFY2(window.Label1[7]->text() == (folders ? QStringLiteral(" Folders Found: ")
+                                                          : QStringLiteral(" Files Found: ")) +
+                                                     QString::number(expected.size()) + u' ',
+                     qPrintable(context));
+            for (const QByteArray& line : lines)
+                QVERIFY2(!line.contains('\n') && !line.contains('\r'), qPrintable(context));
+        }
+    }
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
+    QCOMPARE(fixture.platform.shell.requests.size(), 0);
+    QCOMPARE(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
 }
 
 QTEST_MAIN(TestWindows)
