@@ -1,3 +1,4 @@
+#include "DisplayText.h"
 #include "EntryList.h"
 #include "FakePlatform.h"
 #include "ListingText.h"
@@ -1203,7 +1204,7 @@ void TestReports::fileNameInputs()
     tree.folder("beside");
     putFile(tree.path("Kelvarin/keep.txt"), "keep");
     const QStringList rootBefore = namesIn(tree.root());
-    const QByteArray bytes = QFile::encodeName(name);
+    const QByteArray bytes = typedNameBytes(name);
     const bool refused = name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0));
 
     for (const QByteArray& command : {QByteArray("list: four files"), QByteArray("file list")}) {
