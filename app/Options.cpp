@@ -1,18 +1,24 @@
 #include "Options.h"
 
+#include "Accessibility.h"
+#include "ClickableControl.h"
 #include "Dialogs.h"
+#include "KeyboardAccess.h"
+#include "Picture.h"
 #include "Rights.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 Options::Options(Services services, QWidget* parent) : QWidget(parent), m_services(services)
 {
+    installAccessibility();
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("TAVROLIN 4.50"));
     setFixedSize(334, 263);
@@ -33,8 +39,12 @@ Options::Options(Services services, QWidget* parent) : QWidget(parent), m_servic
         Label1[std::size_t(i)] = new QLabel(QString::fromLatin1(versions[i]), frame);
         Label1[std::size_t(i)]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
         Label1[std::size_t(i)]->setGeometry(34, 60 + i * 60, 280, 18);
-        connect(Option1[std::size_t(i)], &QRadioButton::clicked, this,
-                [this, i] { Option1_Click(i); });
+        // Selected by any means: a click, Space, an arrow key, an assistive tool's action.
+        connect(Option1[std::size_t(i)], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                Option1_Click(i);
+        });
+        Option1[std::size_t(i)]->installEventFilter(this);
     }
     // Holds the group's selection, so neither edition button shows as selected.
     Option2 = new QRadioButton(frame);
@@ -51,13 +61,14 @@ Options::Options(Services services, QWidget* parent) : QWidget(parent), m_servic
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(16, 200, 200, 20);
 
-    Image1 = new QLabel(QStringLiteral("T"), frame);
+    Image1 = new Picture(Artwork::Contact, frame);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Contact information"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setFrameShape(QFrame::Panel);
     Image1->setGeometry(240, 160, 60, 60);
     Image1->installEventFilter(this);
+
+    ClickableControl::make(Image1);
+    KeyboardAccess::pressButtonsWithEnter(this);
+    KeyboardAccess::setTabOrder({Option1[0], Option1[1], OptionSelect, Image1});
 }
 
 Options::~Options()
@@ -136,6 +147,21 @@ bool Options::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease)
         Image1_Click();
+    // An arrow key selects the other edition, as in an option group of the desktop; Qt's own
+    // arrow handling only moves the focus while the hidden Option2 holds the selection.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool arrow =
+            key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+        for (std::size_t i = 0; i < Option1.size(); ++i) {
+            if (arrow && watched == Option1[i]) {
+                QRadioButton* other = Option1[1 - i];
+                other->setFocus(Qt::TabFocusReason);
+                other->click();
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #include "MainWindowCore.h"
 
+#include "Accessibility.h"
+#include "ClickableControl.h"
 #include "Clock.h"
 #include "Dialogs.h"
 #include "DriveBox.h"
@@ -8,10 +10,12 @@
 #include "EntryList.h"
 #include "FittingLabel.h"
 #include "FolderBox.h"
+#include "KeyboardAccess.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
 #include "PathText.h"
+#include "Picture.h"
 #include "ResultLine.h"
 #include "Volumes.h"
 
@@ -78,6 +82,7 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     : QWidget(parent), m_services(services),
       m_reports(services.dialogs, services.shell, services.clock)
 {
+    installAccessibility();
     setWindowTitle(texts.caption);
     buildSharedControls(texts);
 
@@ -123,7 +128,7 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label2 = named(new QLabel(QStringLiteral("Label2"), this), QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = picture(this, QStringLiteral("Image1"), QStringLiteral("T"));
+    Image1 = picture(this, QStringLiteral("Image1"), Artwork::Product);
 
     auto* modeFrame = named(new QFrame(this), texts.modeFrame);
     Option1 = named(new QRadioButton(QStringLiteral("Open"), modeFrame), QStringLiteral("Option1"));
@@ -160,8 +165,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label10 = named(new QLabel(captionText(texts.label10), Frame3), QStringLiteral("Label10"));
     Label10->setTextFormat(Qt::PlainText);
     Label10->setWordWrap(true);
-    Image3 = picture(Frame3, QStringLiteral("Image3"), QStringLiteral("♪"));
-    Image4 = picture(Frame3, QStringLiteral("Image4"), QStringLiteral("☰"));
+    Image3 = picture(Frame3, QStringLiteral("Image3"), Artwork::Media);
+    Image4 = picture(Frame3, QStringLiteral("Image4"), Artwork::Search);
 
     // Commands and status.
     List_Folders = named(new QPushButton(QStringLiteral("List All Folders && Files"), Frame4),
@@ -171,9 +176,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label9Com = named(new QPushButton(QStringLiteral("Show/ Hide Search Section"), Frame4),
                       QStringLiteral("Label9Com"));
     Label8 = named(new QLabel(kShowFileNames, Frame4), QStringLiteral("Label8"));
-    Image6 = picture(Frame4, QStringLiteral("Image6"), QStringLiteral("⟲"));
-    Image2 = picture(Frame4, QStringLiteral("Image2"), QStringLiteral("i"));
-    Image2->setAccessibleName(QStringLiteral("Product information"));
+    Image6 = picture(Frame4, QStringLiteral("Image6"), Artwork::Chooser);
+    Image2 = picture(Frame4, QStringLiteral("Image2"), Artwork::ProductInformation);
     Label11 = named(new QLabel(kIdleTime, Frame4), QStringLiteral("Label11"));
     Label11->setAutoFillBackground(true);
     Label11->setFrameShape(QFrame::Panel);
@@ -245,13 +249,31 @@ void MainWindowCore::useInfoBackground(QWidget* control) const
     control->setPalette(colours);
 }
 
-QLabel* MainWindowCore::picture(QWidget* parent, const QString& name, const QString& letter)
+QLabel* MainWindowCore::picture(QWidget* parent, const QString& name, Artwork artwork)
 {
-    auto* image = named(new QLabel(letter, parent), name);
-    image->setAlignment(Qt::AlignCenter);
-    image->setFrameShape(QFrame::Panel);
-    image->setFrameShadow(QFrame::Raised);
-    return image;
+    return named(new Picture(artwork, parent), name);
+}
+
+void MainWindowCore::finishKeyboardAccess(std::initializer_list<QWidget*> tabOrder)
+{
+    const QList<QWidget*> actOnClick = {Label4[1],
+                                        Label8,
+                                        Image6,
+                                        Image2,
+                                        m_mediaPanel->closeLabel(0),
+                                        m_mediaPanel->closeLabel(1)};
+    for (QWidget* control : actOnClick)
+        ClickableControl::make(control);
+    // Ending a listing from its timing label is left to the pointer and assistive tools: a
+    // stray key press must not end the program.
+    ClickableControl::make(Label11, ClickableControl::Gesture::DoubleClick);
+    KeyboardAccess::pressButtonsWithEnter(this);
+    KeyboardAccess::setTabOrder(tabOrder);
+}
+
+bool MainWindowCore::focusNextPrevChild(bool next)
+{
+    return KeyboardAccess::focusNextInView(this, next);
 }
 
 void MainWindowCore::setOuterWidthTwips(int twips)

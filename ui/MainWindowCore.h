@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 class DriveBox;
 class FolderBox;
@@ -27,6 +28,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+enum class Artwork;
 
 // What the two editions' windows share: the controls both carry, the window-level variables and
 // the handlers whose steps are the same in both. Each edition adds its four listing lists and
@@ -209,8 +211,8 @@ protected:
     void showFileNamePanel(bool show);
 
     QString selectedText(int position) const;
-    // Stand-in artwork: a small framed picture with a sign, so the pictures are visible.
-    static QLabel* picture(QWidget* parent, const QString& name, const QString& sign);
+    // A picture of the window's artwork, named as the handlers know it.
+    static QLabel* picture(QWidget* parent, const QString& name, Artwork artwork);
     // A listing list of the edition, named as the handlers know it.
     template <class Control>
     static Control* listingControl(QWidget* holder, const QString& name,
@@ -224,6 +226,10 @@ protected:
     // The info colour (the system's tooltip background) of the file-path controls.
     QColor infoColour() const { return palette().color(QPalette::ToolTipBase); }
     void useInfoBackground(QWidget* control) const;
+    // The last step of an edition's construction: labels and pictures that act become controls,
+    // Enter presses buttons, and Tab visits `tabOrder` in this order.
+    void finishKeyboardAccess(std::initializer_list<QWidget*> tabOrder);
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -7,10 +7,13 @@
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
 #include "PathText.h"
+#include "Picture.h"
 #include "Shell.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 Tavrolin::Tavrolin(Services services, QWidget* parent)
     : MainWindowCore(services,
@@ -27,6 +30,7 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     // size.
     List1 = listingControl<ListBox>(this, QStringLiteral("List1"),
                                     QStringLiteral("Folders with their path"));
+    List1->setFocusPolicy(Qt::NoFocus);
     List3 = listingControl<ListBox>(Frame2, QStringLiteral("List3"),
                                     QStringLiteral("Files with their path"));
     List4 = listingControl<ListBox>(Frame3, QStringLiteral("List4"), QStringLiteral("File names"));
@@ -37,7 +41,7 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
     Label3->setGeometry(8, 294, 170, 16);
     Label2->setGeometry(8, 310, 170, 32);
     Image1->setGeometry(8, 346, 80, 58);
-    picture(this, QStringLiteral("Image5"), QStringLiteral("▤"))->setGeometry(98, 346, 80, 58);
+    picture(this, QStringLiteral("Image5"), Artwork::TextFiles)->setGeometry(98, 346, 80, 58);
     findChild<QWidget*>(QStringLiteral("Frame5"))->move(8, 410);
     Label6->setGeometry(182, 21, 180, 20);
     Label6->lower();
@@ -70,7 +74,29 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
                     {QStringLiteral("SaveList3Contents"), [this] { SaveList3Contents_Click(); }},
                     {QStringLiteral("SaveFile_3"), [this] { SaveFile_3_Click(); }}});
     Image6->setToolTip(QStringLiteral("Go to Option Selection Screen"));
-    Image6->setAccessibleName(Image6->toolTip());
+
+    finishKeyboardAccess({Drive1,
+                          Dir1,
+                          List5,
+                          srchFolder,
+                          SearchFolders,
+                          SearchFiles,
+                          Option1,
+                          Option2,
+                          List2,
+                          List3,
+                          m_mediaPanel->closeLabel(0),
+                          m_mediaPanel->closeLabel(1),
+                          List4,
+                          List_Folders,
+                          CreateTextFiles,
+                          Label9Com,
+                          Label8,
+                          Image6,
+                          Image2,
+                          Text1,
+                          Text2,
+                          Label4[1]});
 }
 
 void Tavrolin::emptyListingLists()

@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <limits>
 
 TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
@@ -33,6 +34,7 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     // A tiny grid behind the folder-size grid holds the folder paths for the other handlers.
     MSFlexGrid1 = listingControl<FlexGrid>(this, QStringLiteral("MSFlexGrid1"),
                                            QStringLiteral("Folders with their path"));
+    MSFlexGrid1->setFocusPolicy(Qt::NoFocus);
     MSFlexGrid3 = listingControl<FlexGrid>(Frame2, QStringLiteral("MSFlexGrid3"),
                                            QStringLiteral("Files with their path"));
     MSFlexGrid4 = listingControl<FlexGrid>(Frame3, QStringLiteral("MSFlexGrid4"),
@@ -121,7 +123,6 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
          {QStringLiteral("CopyFolders"), [this] { CopyFolders_Click(); }},
          {QStringLiteral("SaveMSFlexGrid3Contents"), [this] { SaveMSFlexGrid3Contents_Click(); }},
          {QStringLiteral("SaveFileTo_MSF3"), [this] { SaveFileTo_MSF3_Click(); }}});
-    Image6->setAccessibleName(QStringLiteral("Go to Option Selection Screen"));
 
     Drive1->setGeometry(8, 8, 170, 24);
     Dir1->setGeometry(8, 36, 170, 230);
@@ -137,6 +138,38 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     MSFlexGrid1->lower();
     Label1[1]->hide();
     setLayoutControls({MSFlexGrid2, MSFlexGrid3, MSFlexGrid4, Frame5}, gridEditionDesign());
+
+    // Tab leaves a grid instead of moving through its rows.
+    for (FlexGrid* grid : {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3, MSFlexGrid4})
+        grid->setTabKeyNavigation(false);
+    finishKeyboardAccess({Drive1,
+                          Dir1,
+                          List5,
+                          srchFolder,
+                          SearchFolders,
+                          SearchFiles,
+                          Option1,
+                          Option2,
+                          GoToFolder,
+                          Text4,
+                          GoToFilePath,
+                          Text3,
+                          GoToFile,
+                          Text5,
+                          MSFlexGrid2,
+                          MSFlexGrid3,
+                          m_mediaPanel->closeLabel(0),
+                          m_mediaPanel->closeLabel(1),
+                          MSFlexGrid4,
+                          List_Folders,
+                          CreateTextFiles,
+                          Label9Com,
+                          Label8,
+                          Image6,
+                          Image2,
+                          Text1,
+                          Text2,
+                          Label4[1]});
 }
 
 void TavrolinMSF::emptyListingLists()

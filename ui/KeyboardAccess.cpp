@@ -1,0 +1,95 @@
+#include "KeyboardAccess.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// A sliver of a list at the window's edge cannot be read: this much of it must show, in each
+// direction (all of a smaller control).
+constexpr int kLeastShown = 8;
+
+bool takesTabFocus(const QWidget* window, const QWidget* control)
+{
+    return control->window() == window && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           !control->focusProxy() && control->isVisible() && control->isEnabled() &&
+           KeyboardAccess::inView(control);
+}
+
+class EnterPressesButtons final : public QObject {
+public:
+    explicit EnterPressesButtons(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    // A button leaves Enter to its window, so the key arrives here while the button has focus.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat() ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(m_window->focusWidget());
+        if (!button || button->window() != m_window || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+namespace KeyboardAccess {
+
+bool inView(const QWidget* control)
+{
+    QRect shown = control->rect();
+    const QWidget* child = control;
+    while (!child->isWindow()) {
+        const QWidget* parent = child->parentWidget();
+        shown = shown.translated(child->pos()) & parent->rect();
+        child = parent;
+    }
+    return shown.width() >= std::min(control->width(), kLeastShown) &&
+           shown.height() >= std::min(control->height(), kLeastShown) && !shown.isEmpty();
+}
+
+bool focusNextInView(QWidget* window, bool next)
+{
+    QWidget* start = window->focusWidget() ? window->focusWidget() : window;
+    for (QWidget* control = start;;) {
+        control = next ? control->nextInFocusChain() : control->previousInFocusChain();
+        if (!control || control == start)
+            return false;
+        if (takesTabFocus(window, control)) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+void pressButtonsWithEnter(QWidget* window)
+{
+    new EnterPressesButtons(window);
+}
+
+void setTabOrder(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+} // namespace KeyboardAccess

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <initializer_list>
+
+class QWidget;
+
+namespace KeyboardAccess {
+
+// Moves the focus to the next (or previous) control of `window`'s focus chain that takes Tab
+// focus, is enabled and shown, and lies in the window's sight: a control placed beyond the
+// window's edge, or inside a panel that is, is passed over. False when there is none.
+bool focusNextInView(QWidget* window, bool next);
+// True when enough of `control` lies inside its window (and every container between) to be seen.
+bool inView(const QWidget* control);
+// Enter and keypad Enter press the focused button of `window`, as Space does.
+void pressButtonsWithEnter(QWidget* window);
+// Tab visits `controls` in this order.
+void setTabOrder(std::initializer_list<QWidget*> controls);
+
+} // namespace KeyboardAccess
