@@ -82,7 +82,7 @@ void pressButtonsWithEnter(QWidget* window)
     new EnterPressesButtons(window);
 }
 
-void setTabOrder(std::initializer_list<QWidget*> controls)
+void setTabOrder(const QList<QWidget*>& controls)
 {
     QWidget* previous = nullptr;
     for (QWidget* control : controls) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <QList>
 
 class QWidget;
 
@@ -15,6 +15,6 @@ bool inView(const QWidget* control);
 // Enter and keypad Enter press the focused button of `window`, as Space does.
 void pressButtonsWithEnter(QWidget* window);
 // Tab visits `controls` in this order.
-void setTabOrder(std::initializer_list<QWidget*> controls);
+void setTabOrder(const QList<QWidget*>& controls);
 
 } // namespace KeyboardAccess

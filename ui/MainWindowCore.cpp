@@ -268,7 +268,24 @@ void MainWindowCore::finishKeyboardAccess(std::initializer_list<QWidget*> tabOrd
     // stray key press must not end the program.
     ClickableControl::make(Label11, ClickableControl::Gesture::DoubleClick);
     KeyboardAccess::pressButtonsWithEnter(this);
-    KeyboardAccess::setTabOrder(tabOrder);
+
+    // The media panel stands for its controls from top to bottom, between its two labels.
+    QList<QWidget*> order;
+    for (QWidget* control : tabOrder) {
+        if (control != m_mediaPanel) {
+            order.append(control);
+            continue;
+        }
+        order.append(m_mediaPanel->closeLabel(0));
+        for (QWidget* inside : m_mediaPanel->findChildren<QWidget*>()) {
+            const bool closeLabel =
+                inside == m_mediaPanel->closeLabel(0) || inside == m_mediaPanel->closeLabel(1);
+            if (!closeLabel && (inside->focusPolicy() & Qt::TabFocus))
+                order.append(inside);
+        }
+        order.append(m_mediaPanel->closeLabel(1));
+    }
+    KeyboardAccess::setTabOrder(order);
 }
 
 bool MainWindowCore::focusNextPrevChild(bool next)

@@ -227,7 +227,8 @@ protected:
     QColor infoColour() const { return palette().color(QPalette::ToolTipBase); }
     void useInfoBackground(QWidget* control) const;
     // The last step of an edition's construction: labels and pictures that act become controls,
-    // Enter presses buttons, and Tab visits `tabOrder` in this order.
+    // Enter presses buttons, and Tab visits `tabOrder` in this order (the media panel's place in
+    // it stands for the panel's controls).
     void finishKeyboardAccess(std::initializer_list<QWidget*> tabOrder);
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;

@@ -75,28 +75,10 @@ Tavrolin::Tavrolin(Services services, QWidget* parent)
                     {QStringLiteral("SaveFile_3"), [this] { SaveFile_3_Click(); }}});
     Image6->setToolTip(QStringLiteral("Go to Option Selection Screen"));
 
-    finishKeyboardAccess({Drive1,
-                          Dir1,
-                          List5,
-                          srchFolder,
-                          SearchFolders,
-                          SearchFiles,
-                          Option1,
-                          Option2,
-                          List2,
-                          List3,
-                          m_mediaPanel->closeLabel(0),
-                          m_mediaPanel->closeLabel(1),
-                          List4,
-                          List_Folders,
-                          CreateTextFiles,
-                          Label9Com,
-                          Label8,
-                          Image6,
-                          Image2,
-                          Text1,
-                          Text2,
-                          Label4[1]});
+    finishKeyboardAccess(
+        {Drive1,    Dir1,   List5,  srchFolder,   SearchFolders, SearchFiles,  Option1,
+         Option2,   List2,  List3,  m_mediaPanel, List4,         List_Folders, CreateTextFiles,
+         Label9Com, Label8, Image6, Image2,       Text1,         Text2,        Label4[1]});
 }
 
 void Tavrolin::emptyListingLists()

@@ -142,34 +142,12 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
     // Tab leaves a grid instead of moving through its rows.
     for (FlexGrid* grid : {MSFlexGrid1, MSFlexGrid2, MSFlexGrid3, MSFlexGrid4})
         grid->setTabKeyNavigation(false);
-    finishKeyboardAccess({Drive1,
-                          Dir1,
-                          List5,
-                          srchFolder,
-                          SearchFolders,
-                          SearchFiles,
-                          Option1,
-                          Option2,
-                          GoToFolder,
-                          Text4,
-                          GoToFilePath,
-                          Text3,
-                          GoToFile,
-                          Text5,
-                          MSFlexGrid2,
-                          MSFlexGrid3,
-                          m_mediaPanel->closeLabel(0),
-                          m_mediaPanel->closeLabel(1),
-                          MSFlexGrid4,
-                          List_Folders,
-                          CreateTextFiles,
-                          Label9Com,
-                          Label8,
-                          Image6,
-                          Image2,
-                          Text1,
-                          Text2,
-                          Label4[1]});
+    finishKeyboardAccess({Drive1,       Dir1,         List5,       srchFolder,   SearchFolders,
+                          SearchFiles,  Option1,      Option2,     GoToFolder,   Text4,
+                          GoToFilePath, Text3,        GoToFile,    Text5,        MSFlexGrid2,
+                          MSFlexGrid3,  m_mediaPanel, MSFlexGrid4, List_Folders, CreateTextFiles,
+                          Label9Com,    Label8,       Image6,      Image2,       Text1,
+                          Text2,        Label4[1]});
 }
 
 void TavrolinMSF::emptyListingLists()

@@ -13,6 +13,7 @@
 #include "TavrolinMSF.h"
 #include "TestTree.h"
 
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -511,6 +512,7 @@ void TestAccessibility::labelsSpeakTheirText()
     QFETCH(Edition, edition);
     ShownWindow shown(edition);
     QVERIFY(shown.list());
+    shown.mediaPanel()->show();
     for (QLabel* label : shown.window->findChildren<QLabel*>()) {
         if (qobject_cast<Picture*>(label) || label->text().isEmpty())
             continue;
@@ -560,6 +562,13 @@ void TestAccessibility::tabOrder_data()
                         "Text5", "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4", "CreateTextFiles",
                         "Label9Com"} +
             commands);
+    QTest::newRow("list edition, media panel open")
+        << Edition::List << false
+        << false
+        // Play/pause and the position wait for a file.
+        << (QStringList{"Drive1", "Dir1", "Option1", "List2", "List3", "Label12(0)", "mediaVolume",
+                        "Label12(1)", "List_Folders"} +
+            commands);
     QTest::newRow("grid edition, listed and narrow")
         << Edition::Grid << true << false
         << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
@@ -581,6 +590,8 @@ void TestAccessibility::tabOrder()
         QVERIFY(shown.list());
         window->Label9Com->click();
     }
+    if (QTest::currentDataTag() == QByteArrayLiteral("list edition, media panel open"))
+        shown.mediaPanel()->show();
     if (wide) {
         // As wide as the file-name toggle makes it.
         window->setFixedWidth(904);
