@@ -8,8 +8,11 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <vector>
 
 static std::shared_ptr<const ListingStore> makeListing(int folders, int filesPerFolder)
 {
@@ -37,23 +40,51 @@ static std::shared_ptr<const ListingStore> makeListing(int folders, int filesPer
     return store;
 }
 
+// The machine may be shared with other work: each search runs several times and the best and
+// the median time are shown, on one thread and on every hardware thread.
+constexpr int kRuns = 9;
+
+struct Times {
+    double best;
+    double median;
+};
+
+static Times timeSearch(const EntryList& list, const QString& text, const QLocale& locale,
+                        int threads, qsizetype& hits)
+{
+    std::vector<double> ms;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const SearchResults results = SearchResults::search(list, text, locale, threads);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        hits = results.count();
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2]};
+}
+
 static void timeSearches(const char* title, const EntryList& list, const QStringList& texts,
                          const QLocale& locale)
 {
-    std::printf("%s (%lld entries, locale %s)\n", title, static_cast<long long>(list.count()),
-                qPrintable(locale.name()));
+    std::printf("%s (%lld entries, locale %s; best / median of %d runs, ms)\n", title,
+                static_cast<long long>(list.count()), qPrintable(locale.name()), kRuns);
+    std::printf("  %-16s %8s %18s %18s\n", "text", "hits", "one thread", "all threads");
     for (const QString& text : texts) {
-        QElapsedTimer timer;
-        timer.start();
-        const SearchResults results = SearchResults::search(list, text, locale);
-        const qint64 ms = timer.elapsed();
-        std::printf("  %-14s %8lld hits %6lld ms\n", qPrintable(QLatin1Char('"') + text + '"'),
-                    static_cast<long long>(results.count()), static_cast<long long>(ms));
+        qsizetype hitsOne = 0;
+        qsizetype hitsAll = 0;
+        const Times one = timeSearch(list, text, locale, 1, hitsOne);
+        const Times all = timeSearch(list, text, locale, 0, hitsAll);
+        std::printf("  %-16s %8lld %8.1f / %7.1f %8.1f / %7.1f%s\n",
+                    qPrintable(QLatin1Char('"') + text + QLatin1Char('"')),
+                    static_cast<long long>(hitsAll), one.best, one.median, all.best, all.median,
+                    hitsOne == hitsAll ? "" : "  HITS DIFFER");
     }
 }
 
 int main()
 {
+    std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
     const std::shared_ptr<const ListingStore> store = makeListing(1000, 1000);
     EntryList files;
     files.bind(store, ListingColumn::FileNames);

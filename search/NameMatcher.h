@@ -6,13 +6,14 @@
 
 #include <array>
 #include <string>
-#include <string_view>
-#include <vector>
 
 // The name search's matching rule: an entry matches when the search text, upper-cased by the
 // locale, occurs anywhere in the entry upper-cased the same way. Nothing else is done to either
 // side: no trimming, no wildcards, no normalisation. Entries are the file system's bytes and are
 // compared as displayText() shows them.
+//
+// matches() changes nothing, so threads may share a matcher; each thread taking a copy keeps
+// them from sharing the locale as well.
 class NameMatcher {
 public:
     explicit NameMatcher(const QString& text, const QLocale& locale = QLocale());
@@ -20,16 +21,23 @@ public:
     bool matches(QByteArrayView entry) const;
 
 private:
+    // How an entry made of ASCII alone is matched, without decoding it.
+    enum class AsciiEntries {
+        Decode,     // the locale does not upper-case ASCII one character at a time
+        ByTable,    // its capitals' codes, compared with the text's codes
+        NeverMatch, // the upper-cased text holds a character that no ASCII capital is
+    };
+
     bool matchesUnicode(QByteArrayView entry) const;
+    bool matchesByTable(QByteArrayView entry) const;
 
     QLocale m_locale;
     QString m_upperText;
-    std::u16string m_upperText16;
-    // The locale's capital of each ASCII character, when the locale upper-cases ASCII one
-    // character at a time into one character each (so in Turkish too, where 'i' becomes a
-    // dotted capital). An ASCII entry is then upper-cased through this table without decoding.
-    bool m_asciiByTable = false;
-    std::array<char16_t, 0x80> m_asciiUpper{};
-    // Reused for each ASCII entry's capitals; the matcher runs on one thread.
-    mutable std::vector<char16_t> m_buffer;
+    AsciiEntries m_asciiEntries = AsciiEntries::Decode;
+    // When the locale upper-cases ASCII one character at a time into one character each, an
+    // ASCII entry is matched through one byte per character: the code of its capital. A capital
+    // that is ASCII is its own code; the others (Turkish dotted I) take codes from 0x80 up.
+    std::array<unsigned char, 0x80> m_code{};
+    bool m_codesAreAsciiCapitals = false; // a-z to A-Z, the rest unchanged
+    std::string m_textCodes;
 };

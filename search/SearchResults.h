@@ -25,9 +25,11 @@ public:
 
     // Every entry of `list` that contains `text`, as NameMatcher decides. The empty text finds
     // nothing: the search commands stop before searching for it. Positions are 32-bit, like the
-    // grids' rows, so entries past that range are not visited.
+    // grids' rows, so entries past that range are not visited. The list is searched on up to
+    // `threads` threads (0: every hardware thread); the hits and their order do not depend on
+    // the number.
     static SearchResults search(const EntryList& list, const QString& text,
-                                const QLocale& locale = QLocale());
+                                const QLocale& locale = QLocale(), int threads = 0);
 
     qsizetype count() const override { return qsizetype(m_positions.size()); }
     // The result line of hit i.

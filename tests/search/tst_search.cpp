@@ -68,6 +68,7 @@ private slots:
     void placeholderIsAnOrdinaryEntry();
     void fileNamesReadInPlaceMatchTheListsEntries();
     void linesKeepTheirTextAfterANewListing();
+    void parallelSearchKeepsTheOneThreadResult();
     void countCaption_data();
     void countCaption();
 
@@ -125,6 +126,21 @@ void TestSearch::matching_data()
         << QByteArray("caf\xe9 menu.txt") << "CAF" << true;
     QTest::newRow("bytes that are not UTF-8 are not the letter")
         << QByteArray("caf\xe9.txt") << QString::fromUtf8("café") << false;
+    // The Kelvin sign is a capital of its own: it does not upper-case to K, nor K to it.
+    QTest::newRow("Kelvin sign does not find K")
+        << QByteArray("K.txt") << QString::fromUtf8("\u212A") << false;
+    QTest::newRow("Kelvin sign finds itself")
+        << QByteArray("\xe2\x84\xaa.txt") << QString::fromUtf8("\u212A") << true;
+    QTest::newRow("k does not find the Kelvin sign")
+        << QByteArray("\xe2\x84\xaa.txt") << "k" << false;
+    QTest::newRow("sharp s finds SS")
+        << QByteArray("STRASSE.txt") << QString::fromUtf8("ß") << true;
+    QTest::newRow("bytes that are not UTF-8 show as the replacement character")
+        << QByteArray("caf\xe9.txt") << QString::fromUtf8("\uFFFD") << true;
+    QTest::newRow("long ASCII entry") << QByteArray(600, 'a') + "Needle"
+                                      << "NEEDLE" << true;
+    QTest::newRow("long entry with a late non-ASCII byte")
+        << QByteArray(600, 'a') + "\xc3\xbc" << QString::fromUtf8("Ü") << true;
     QTest::newRow("empty entry") << QByteArray() << "a" << false;
     QTest::newRow("text longer than the entry") << QByteArray("ab") << "abc" << false;
 }
@@ -193,11 +209,18 @@ void TestSearch::quickPathAgreesWithTheLocale()
                                     QLocale(QLocale::Lithuanian, QLocale::Lithuania),
                                     QLocale(QLocale::Greek, QLocale::Greece),
                                     QLocale::c()};
-    const QByteArrayList entries = {"istanbul.txt", "ISTANBUL.TXT", "Invoice (12kB)",
-                                    "file_i_I.dat", "a*b?c d",      "MIXED case Iiİı.txt"};
-    const QStringList texts = {
+    QByteArray everyAscii;
+    for (char c = 1; c > 0; ++c)
+        everyAscii += c;
+    const QByteArrayList entries = {
+        "istanbul.txt", "ISTANBUL.TXT",        "Invoice (12kB)", "file_i_I.dat",
+        "a*b?c d",      "MIXED case Iiİı.txt", everyAscii,       QByteArray(700, 'z') + "@[`{"};
+    QStringList texts = {
         "i",   "I",  "ist", "ISTANBUL", QString::fromUtf8("İ"), QString::fromUtf8("ı"),
-        "kb)", " d", "*b?", "ii"};
+        "kb)", " d", "*b?", "ii",       QString::fromUtf8("ß"), QString::fromUtf8("\u212A")};
+    // Every ASCII character alone, the letters' neighbours among them.
+    for (char16_t c = 1; c < 0x80; ++c)
+        texts << QString(QChar(c));
     for (const QLocale& locale : locales) {
         for (const QString& text : texts) {
             const NameMatcher matcher(text, locale);
@@ -303,6 +326,97 @@ void TestSearch::linesKeepTheirTextAfterANewListing()
     QCOMPARE(linesOf(results), QByteArrayList({"# 00002. clip.mp3", "# 00003. b.mp3"}));
     files.clear();
     QCOMPARE(results.at(1), QByteArray("# 00003. b.mp3"));
+}
+
+// Names for a listing large enough to be searched in several pieces: ASCII and not, the sharp s,
+// the Kelvin sign, Turkish i's, bytes that are not UTF-8.
+static QByteArray generatedName(int i)
+{
+    static const QByteArrayList parts = {"report",
+                                         "Stra\xc3\x9f"
+                                         "e",
+                                         "STRASSE",
+                                         "\xe2\x84\xaa"
+                                         "elvin",
+                                         "kelvin",
+                                         "caf\xe9",
+                                         "\xff\xfe",
+                                         "\xc4\xb1stanbul",
+                                         "\xc4\xb0zmir",
+                                         "a*b?",
+                                         " ",
+                                         "NO FOLDER FOUND",
+                                         "x"};
+    const qsizetype n = parts.size();
+    return parts[i % n] + QByteArray::number(i) + parts[(i / 7) % n] + ".doc";
+}
+
+void TestSearch::parallelSearchKeepsTheOneThreadResult()
+{
+    auto store = std::make_shared<ListingStore>("/data");
+    for (int i = 0; i < 4000; ++i) {
+        const ListingStore::Node folder = store->addNode(ListingStore::kRoot, generatedName(i));
+        store->appendFile(store->addNode(folder, generatedName(i * 3 + 1)));
+        store->appendFile(store->addNode(folder, generatedName(i * 5 + 2)));
+        store->appendFile(store->addNode(folder, generatedName(i * 11 + 3)));
+        store->appendFolder(folder, std::uint64_t(i) * 1000);
+    }
+    EntryList files = listOf(store, ListingColumn::FileNames);
+    for (int i = 0; i < 50; ++i)
+        files.append(generatedName(i));
+    const EntryList sizes = listOf(store, ListingColumn::FolderSizes);
+
+    const QStringList texts = {"doc",
+                               "SS",
+                               QString::fromUtf8("ß"),
+                               QString::fromUtf8("\u212A"),
+                               "k",
+                               "i",
+                               QString::fromUtf8("ı"),
+                               QString::fromUtf8("\uFFFD"),
+                               "7",
+                               " ",
+                               "kB)",
+                               "NO FOLDER",
+                               "zzz"};
+    const QList<QLocale> locales = {QLocale(QLocale::English, QLocale::UnitedStates),
+                                    QLocale(QLocale::Turkish, QLocale::Turkey),
+                                    QLocale(QLocale::German, QLocale::Germany)};
+    auto positionsOf = [](const SearchResults& results) {
+        std::vector<qint32> positions;
+        for (qsizetype i = 0; i < results.count(); ++i)
+            positions.push_back(results.position(i));
+        return positions;
+    };
+    for (const EntryList* list : {static_cast<const EntryList*>(&files), &sizes}) {
+        for (const QLocale& locale : locales) {
+            for (const QString& text : texts) {
+                const QString what = QStringLiteral("\"%1\" in %2 entries, %3")
+                                         .arg(text)
+                                         .arg(list->count())
+                                         .arg(locale.name());
+                const std::vector<qint32> oneThread =
+                    positionsOf(SearchResults::search(*list, text, locale, 1));
+                // The one-thread result is the rule applied to every entry in turn.
+                const NameMatcher matcher(text, locale);
+                std::vector<qint32> expected;
+                for (qsizetype i = 0; i < list->count(); ++i) {
+                    if (matcher.matches(list->at(i)))
+                        expected.push_back(qint32(i));
+                }
+                QVERIFY2(oneThread == expected, qPrintable(what));
+                for (const int threads : {2, 3, 0}) {
+                    const SearchResults results =
+                        SearchResults::search(*list, text, locale, threads);
+                    QVERIFY2(positionsOf(results) == oneThread,
+                             qPrintable(what + QStringLiteral(", %1 threads").arg(threads)));
+                }
+            }
+        }
+    }
+    // The texts find something in both lists, so the comparisons above compared hits.
+    QCOMPARE(SearchResults::search(files, QString::fromUtf8("\u212A")).count() > 0, true);
+    QCOMPARE(SearchResults::search(sizes, QString::fromUtf8("\uFFFD")).count() > 0, true);
 }
 
 void TestSearch::countCaption_data()
