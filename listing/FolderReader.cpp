@@ -1,6 +1,8 @@
 #include "FolderReader.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,4 +14,12 @@ int FolderReader::openSubfolder(int parentFd, const char* name)
 long FolderReader::readChunk(int fd)
 {
     return ::syscall(SYS_getdents64, fd, m_buffer.data(), m_buffer.size());
+}
+
+bool FolderReader::isFolder(int fd, const char* name, unsigned char type)
+{
+    if (type != DT_UNKNOWN)
+        return type == DT_DIR;
+    struct stat status {};
+    return ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }

@@ -9,6 +9,9 @@ class FolderReader {
 public:
     // Opens a sub-folder without following a symbolic link; -1 when it cannot be read.
     static int openSubfolder(int parentFd, const char* name);
+    // Whether an entry of the folder open at `fd` is a folder: its d_type says so, or, where the
+    // file system leaves the type unknown, lstat does. A symbolic link is never a folder.
+    static bool isFolder(int fd, const char* name, unsigned char type);
 
     // Set when a read that leaves room for another entry is known to be a folder's last, which
     // saves the read that would only report the end.

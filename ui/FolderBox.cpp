@@ -14,12 +14,21 @@ FolderBox::FolderBox(QWidget* parent) : QTreeView(parent), m_model(new FolderTre
     auto choose = [this](const QModelIndex& index) { setPath(m_model->path(index)); };
     connect(this, &QTreeView::clicked, this, choose);
     connect(this, &QTreeView::activated, this, choose);
+    connect(m_model, &FolderTreeModel::pathReady, this, &FolderBox::showCurrent);
+}
+
+void FolderBox::setSubfolderSource(std::shared_ptr<SubfolderSource> source)
+{
+    m_model->setSource(std::move(source));
+    m_model->showPath(m_path);
 }
 
 void FolderBox::setVolumeRoot(const QByteArray& root)
 {
-    if (root != m_model->root())
-        m_model->setRoot(root);
+    if (root == m_model->root())
+        return;
+    m_model->setRoot(root);
+    m_model->showPath(m_path);
 }
 
 void FolderBox::setPath(const QByteArray& folder)
@@ -27,14 +36,13 @@ void FolderBox::setPath(const QByteArray& folder)
     if (folder == m_path)
         return;
     m_path = folder;
-    showCurrent();
+    m_model->showPath(m_path);
     emit Change();
 }
 
-void FolderBox::showCurrent()
+void FolderBox::showCurrent(const QModelIndex& index)
 {
-    const QModelIndex index = m_model->indexOf(m_path);
-    if (!index.isValid())
+    if (m_model->path(index) != m_path)
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);

@@ -1,20 +1,46 @@
 #include "FolderTreeModel.h"
 
+#include "FolderGatherer.h"
 #include "PathText.h"
 
-#include <QCollator>
-
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
-FolderTreeModel::FolderTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : FolderTreeModel(std::make_shared<SubfolderReader>(), parent)
+{
+}
+
+FolderTreeModel::FolderTreeModel(std::shared_ptr<SubfolderSource> source, QObject* parent)
+    : QAbstractItemModel(parent)
+{
+    startGatherer(std::move(source));
+}
+
+FolderTreeModel::~FolderTreeModel() = default;
+
+void FolderTreeModel::startGatherer(std::shared_ptr<SubfolderSource> source)
+{
+    m_gatherer = std::make_unique<FolderGatherer>(
+        std::move(source), this, [this](int folder, std::vector<Subfolder> subfolders) {
+            addSubfolders(folder, std::move(subfolders));
+        });
+}
+
+void FolderTreeModel::setSource(std::shared_ptr<SubfolderSource> source)
+{
+    const QByteArray rootPath = root();
+    startGatherer(std::move(source));
+    if (!rootPath.isEmpty())
+        setRoot(rootPath);
+}
 
 void FolderTreeModel::setRoot(const QByteArray& rootPath)
 {
     beginResetModel();
+    m_gatherer->clear();
     m_folders.clear();
-    m_folders.push_back({rootPath, -1, 0, false, {}});
+    m_folders.push_back({rootPath, -1, 0, State::NotRead, SubfolderHint::Unknown, {}});
+    m_wantedPath.clear();
     endResetModel();
 }
 
@@ -36,7 +62,7 @@ QModelIndex FolderTreeModel::indexOfFolder(int folder) const
     return createIndex(m_folders[std::size_t(folder)].row, 0, quintptr(folder));
 }
 
-QModelIndex FolderTreeModel::indexOf(const QByteArray& path)
+QModelIndex FolderTreeModel::indexOf(const QByteArray& path) const
 {
     if (m_folders.empty())
         return {};
@@ -50,8 +76,6 @@ QModelIndex FolderTreeModel::indexOf(const QByteArray& path)
     for (const QByteArray& name : path.mid(prefix.size()).split('/')) {
         if (name.isEmpty())
             continue;
-        if (!m_folders[std::size_t(folder)].read)
-            fetchMore(indexOfFolder(folder));
         const std::vector<int>& children = m_folders[std::size_t(folder)].children;
         const auto found = std::find_if(children.begin(), children.end(), [&](int child) {
             return m_folders[std::size_t(child)].name == name;
@@ -63,43 +87,80 @@ QModelIndex FolderTreeModel::indexOf(const QByteArray& path)
     return indexOfFolder(folder);
 }
 
-void FolderTreeModel::readChildren(int folder)
+void FolderTreeModel::showPath(const QByteArray& path)
 {
-    const QByteArray folderPath = pathOf(folder);
-    std::vector<QByteArray> names;
-    if (DIR* dir = ::opendir(folderPath.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat status {};
-                isFolder = ::lstat((folderPath + '/' + name).constData(), &status) == 0 &&
-                           S_ISDIR(status.st_mode);
-            }
-            if (isFolder)
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QByteArray& a, const QByteArray& b) {
-        const int order = collator.compare(displayText(a), displayText(b));
-        return order != 0 ? order < 0 : a < b;
-    });
+    m_wantedPath = path;
+    continueToWantedPath();
+}
 
-    Folder& parentFolder = m_folders[std::size_t(folder)];
-    parentFolder.read = true;
-    if (names.empty())
+// Walks down to the wanted path as far as the tree is read, and asks for the next folder.
+void FolderTreeModel::continueToWantedPath()
+{
+    if (m_wantedPath.isEmpty() || m_folders.empty())
         return;
-    beginInsertRows(indexOfFolder(folder), 0, int(names.size()) - 1);
-    for (std::size_t row = 0; row < names.size(); ++row) {
-        m_folders[std::size_t(folder)].children.push_back(int(m_folders.size()));
-        m_folders.push_back({names[row], folder, int(row), false, {}});
+    const QByteArray& rootPath = m_folders[0].name;
+    const QByteArray prefix = rootPath.endsWith('/') ? rootPath : rootPath + '/';
+    if (m_wantedPath != rootPath && !m_wantedPath.startsWith(prefix)) {
+        m_wantedPath.clear();
+        return;
     }
-    endInsertRows();
+    int folder = 0;
+    const QByteArrayList names =
+        m_wantedPath == rootPath ? QByteArrayList() : m_wantedPath.mid(prefix.size()).split('/');
+    for (const QByteArray& name : names) {
+        if (name.isEmpty())
+            continue;
+        const Folder& at = m_folders[std::size_t(folder)];
+        if (at.state != State::Read) {
+            request(folder);
+            return;
+        }
+        const auto found = std::find_if(at.children.begin(), at.children.end(), [&](int child) {
+            return m_folders[std::size_t(child)].name == name;
+        });
+        if (found == at.children.end()) { // not a folder of this tree
+            m_wantedPath.clear();
+            return;
+        }
+        folder = *found;
+    }
+    m_wantedPath.clear();
+    emit pathReady(indexOfFolder(folder));
+}
+
+void FolderTreeModel::request(int folder)
+{
+    Folder& at = m_folders[std::size_t(folder)];
+    if (at.state != State::NotRead)
+        return;
+    at.state = State::Reading;
+    m_gatherer->request(folder, pathOf(folder));
+}
+
+void FolderTreeModel::addSubfolders(int folder, std::vector<Subfolder> subfolders)
+{
+    if (std::size_t(folder) >= m_folders.size() ||
+        m_folders[std::size_t(folder)].state != State::Reading)
+        return;
+    m_folders[std::size_t(folder)].state = State::Read;
+    const QModelIndex parentIndex = indexOfFolder(folder);
+    if (!subfolders.empty()) {
+        beginInsertRows(parentIndex, 0, int(subfolders.size()) - 1);
+        for (std::size_t row = 0; row < subfolders.size(); ++row) {
+            m_folders[std::size_t(folder)].children.push_back(int(m_folders.size()));
+            m_folders.push_back({std::move(subfolders[row].name),
+                                 folder,
+                                 int(row),
+                                 State::NotRead,
+                                 subfolders[row].hint,
+                                 {}});
+        }
+        endInsertRows();
+    }
+    // The view keeps whether a row has an expander; this row's answer may have changed.
+    emit dataChanged(parentIndex, parentIndex);
+    emit folderRead(parentIndex);
+    continueToWantedPath();
 }
 
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const
@@ -145,16 +206,18 @@ bool FolderTreeModel::hasChildren(const QModelIndex& parent) const
     if (!parent.isValid())
         return !m_folders.empty();
     const Folder& folder = m_folders[std::size_t(parent.internalId())];
-    return !folder.read || !folder.children.empty();
+    if (folder.state == State::Read)
+        return !folder.children.empty();
+    return folder.hint != SubfolderHint::None;
 }
 
 bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const
 {
-    return parent.isValid() && !m_folders[std::size_t(parent.internalId())].read;
+    return parent.isValid() && m_folders[std::size_t(parent.internalId())].state == State::NotRead;
 }
 
 void FolderTreeModel::fetchMore(const QModelIndex& parent)
 {
     if (canFetchMore(parent))
-        readChildren(int(parent.internalId()));
+        request(int(parent.internalId()));
 }

@@ -4,14 +4,17 @@
 #include "ListingStore.h"
 #include "PathText.h"
 #include "ShortReads.h"
+#include "SubfolderReader.h"
 #include "TestTree.h"
 #include "WalkRunner.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 using Lists = QList<QByteArray>;
@@ -166,6 +169,11 @@ private slots:
     void runnerWalksOffThread();
     void shortReadsOnlyOnLocalFileSystems_data();
     void shortReadsOnlyOnLocalFileSystems();
+    void linkCountRule_data();
+    void linkCountRule();
+    void subfoldersWithTheirHints_data();
+    void subfoldersWithTheirHints();
+    void subfolderReadStopsOnAbort();
 };
 
 void TestListing::sizeText_data()
@@ -444,6 +452,96 @@ void TestListing::shortReadsOnlyOnLocalFileSystems()
                                       {"/srv/share", "server:/export", "nfs4"},
                                       {"/tmp/sshfs", "ann@host:", "fuse.sshfs"}};
     QCOMPARE(shortReadEndsFolder(folder, mounts), ends);
+}
+
+void TestListing::linkCountRule_data()
+{
+    QTest::addColumn<long>("type");
+    QTest::addColumn<bool>("counts");
+    // Measured here: a folder with two sub-folders has 4 links and an empty one 2 on ext4, xfs
+    // and tmpfs; btrfs gives every folder 1; overlay gives a merged folder 1.
+    QTest::newRow("ext2/3/4") << 0xEF53L << true;
+    QTest::newRow("xfs") << 0x58465342L << true;
+    QTest::newRow("tmpfs") << 0x01021994L << true;
+    QTest::newRow("btrfs") << 0x9123683EL << false;
+    QTest::newRow("overlay") << 0x794C7630L << false;
+    QTest::newRow("nfs") << 0x6969L << false;
+    QTest::newRow("fuse") << 0x65735546L << false;
+    QTest::newRow("cifs") << 0xFF534D42L << false;
+}
+
+void TestListing::linkCountRule()
+{
+    QFETCH(long, type);
+    QFETCH(bool, counts);
+    QCOMPARE(linkCountCountsSubfolders(type), counts);
+    QCOMPARE(hintFromLinkCount(0), SubfolderHint::Unknown);
+    QCOMPARE(hintFromLinkCount(1), SubfolderHint::Unknown); // ext4 past 65,000 sub-folders
+    QCOMPARE(hintFromLinkCount(2), SubfolderHint::None);
+    QCOMPARE(hintFromLinkCount(3), SubfolderHint::Some);
+    QCOMPARE(hintFromLinkCount(70000), SubfolderHint::Some);
+}
+
+void TestListing::subfoldersWithTheirHints_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("temporary folder") << QString();
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QTest::newRow("/dev/shm") << QStringLiteral("/dev/shm");
+}
+
+// The folder box's reader: folders only, by the walk's rule, each with what its link count says
+// of its own sub-folders where the file system keeps that count.
+void TestListing::subfoldersWithTheirHints()
+{
+    QFETCH(QString, base);
+    TestTree tree(base);
+    tree.folder("empty");
+    tree.folder("two/a");
+    tree.folder("two/b");
+    tree.file("one \xff/x/f", 1);
+    tree.file("file", 1);
+    tree.symlink("link", "two");
+
+    SubfolderReader reader;
+    std::vector<Subfolder> subfolders;
+    const std::atomic<bool> abort{false};
+    QVERIFY(reader.read(tree.root(), subfolders, abort));
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const Subfolder& a, const Subfolder& b) { return a.name < b.name; });
+
+    struct statfs fileSystem {};
+    QVERIFY(::statfs(tree.root().constData(), &fileSystem) == 0);
+    const bool counts = linkCountCountsSubfolders(long(fileSystem.f_type));
+    qInfo("file system type %lx: link counts %s", long(fileSystem.f_type),
+          counts ? "tell" : "do not tell");
+    const SubfolderHint none = counts ? SubfolderHint::None : SubfolderHint::Unknown;
+    const SubfolderHint some = counts ? SubfolderHint::Some : SubfolderHint::Unknown;
+    QCOMPARE(subfolders.size(), std::size_t(3));
+    QCOMPARE(subfolders[0].name, QByteArray("empty"));
+    QCOMPARE(subfolders[0].hint, none);
+    QCOMPARE(subfolders[1].name, QByteArray("one \xff"));
+    QCOMPARE(subfolders[1].hint, some);
+    QCOMPARE(subfolders[2].name, QByteArray("two"));
+    QCOMPARE(subfolders[2].hint, some);
+
+    subfolders.clear();
+    QVERIFY(reader.read(tree.path("two/a"), subfolders, abort));
+    QVERIFY(subfolders.empty());
+    QVERIFY(!reader.read(tree.path("file"), subfolders, abort));
+    QVERIFY(!reader.read(tree.path("missing"), subfolders, abort));
+}
+
+void TestListing::subfolderReadStopsOnAbort()
+{
+    TestTree tree;
+    for (int i = 0; i < 50; ++i)
+        tree.folder("f" + QByteArray::number(i));
+    SubfolderReader reader;
+    std::vector<Subfolder> subfolders;
+    const std::atomic<bool> abort{true};
+    QVERIFY(!reader.read(tree.root(), subfolders, abort));
+    QVERIFY(subfolders.empty());
 }
 
 QTEST_GUILESS_MAIN(TestListing)

@@ -2,6 +2,8 @@
 
 #include "FileAccessOverride.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -12,7 +14,12 @@
 #include <thread>
 #include <unistd.h>
 
-TestTree::TestTree() : m_root(QFile::encodeName(m_dir.path()))
+TestTree::TestTree() : TestTree(QString()) {}
+
+TestTree::TestTree(const QString& base)
+    : m_dir((base.isEmpty() ? QDir::tempPath() : base) + QLatin1Char('/') +
+            QCoreApplication::applicationName() + QStringLiteral("-XXXXXX")),
+      m_root(QFile::encodeName(m_dir.path()))
 {
     // QTemporaryDir cannot remove names that are not UTF-8; the byte-wise removal below can.
     m_dir.setAutoRemove(false);

@@ -9,6 +9,8 @@
 class TestTree {
 public:
     TestTree();
+    // A tree inside `base`, for a test that needs a given file system.
+    explicit TestTree(const QString& base);
     ~TestTree();
 
     QByteArray root() const { return m_root; }

@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "PathBox.h"
 #include "ResultLine.h"
+#include "SubfolderReader.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 #include "WindowFixture.h"
@@ -28,7 +29,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +89,8 @@ private slots:
     void searchSectionToggles();
     void resultTooltip();
     void folderBoxKeepsBytes();
+    void folderBoxNeverHoldsTheWindow();
+    void folderBoxExpanders();
     void startsInACurrentFolderOfAnyName();
     void fileDoubleClicks_data();
     void fileDoubleClicks();
@@ -560,18 +570,21 @@ void TestWindows::folderBoxKeepsBytes()
     auto* model = qobject_cast<FolderTreeModel*>(fixture.window->Dir1->model());
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QByteArray deep = fixture.tree.path("caf\xe9/inner \xff");
+    QSignalSpy ready(model, &FolderTreeModel::pathReady);
+    model->showPath(deep);
+    QVERIFY(ready.count() == 1 || ready.wait());
+    const QModelIndex index = model->indexOf(deep);
+    QVERIFY(index.isValid());
+    QCOMPARE(ready.takeFirst().at(0).value<QModelIndex>(), index);
+    QCOMPARE(model->path(index), deep);
+
     const QModelIndex top = model->indexOf(fixture.tree.root());
     QVERIFY(top.isValid());
-    model->fetchMore(top);
     QStringList names;
     for (int row = 0; row < model->rowCount(top); ++row)
         names << model->index(row, 0, top).data().toString();
     QCOMPARE(names, QStringList({".hidden", "Beta", QString::fromUtf8("caf\xe9")}));
-
-    const QByteArray deep = fixture.tree.path("caf\xe9/inner \xff");
-    const QModelIndex index = model->indexOf(deep);
-    QVERIFY(index.isValid());
-    QCOMPARE(model->path(index), deep);
     QVERIFY(!model->indexOf(fixture.tree.path("link")).isValid());
     QVERIFY(!model->indexOf("/elsewhere").isValid());
 
@@ -586,6 +599,189 @@ void TestWindows::folderBoxKeepsBytes()
     fixture.list();
     auto* list3 = fixture.window->findChild<ListBox*>(QStringLiteral("List3"));
     QCOMPARE(list3->entry(0), deep + "/x");
+}
+
+namespace {
+
+// The folder box's reader behind a gate: every read waits until the gate opens (or, should the
+// reads ever come to the user-interface thread, until a timeout, so that the test fails rather
+// than hangs), then reads through the real reader. It records what was read, and on which thread.
+class GatedSubfolders final : public SubfolderSource {
+public:
+    bool read(const QByteArray& folder, std::vector<Subfolder>& subfolders,
+              const std::atomic<bool>& abort) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_asked.append(folder);
+            m_threads.push_back(std::this_thread::get_id());
+            if (!m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_open; }))
+                m_timedOut = true;
+        }
+        return m_reader.read(folder, subfolders, abort);
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    QByteArrayList asked() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+    bool readOn(std::thread::id thread) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::find(m_threads.begin(), m_threads.end(), thread) != m_threads.end();
+    }
+    bool timedOut() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_timedOut;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_timedOut = false;
+    QByteArrayList m_asked;
+    std::vector<std::thread::id> m_threads;
+    SubfolderReader m_reader;
+};
+
+} // namespace
+
+// Folders the folder box has not read yet never hold up the window: a folder can be chosen,
+// the window paints and handles events, and the tree fills in when the reads finish.
+void TestWindows::folderBoxNeverHoldsTheWindow()
+{
+    WindowFixture fixture(Edition::List);
+    fixture.tree.folder("a/b \xff/c");
+    fixture.tree.folder("a/leaf");
+    fixture.tree.folder("z");
+    MainWindowCore& window = *fixture.window;
+    auto gate = std::make_shared<GatedSubfolders>();
+    window.Dir1->setSubfolderSource(gate);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QByteArray deep = fixture.tree.path("a/b \xff/c");
+    window.Dir1->setPath(deep);
+    QCOMPARE(window.parentFolder(), deep);
+    QCOMPARE(window.Label2->text(), QString::fromUtf8(deep));
+    QTRY_VERIFY(!gate->asked().isEmpty());
+
+    // The read is waiting at the gate; the window goes on.
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] { answered = true; });
+    QTRY_VERIFY(answered);
+    window.Dir1->setPath(fixture.tree.path("z"));
+    QCOMPARE(window.parentFolder(), fixture.tree.path("z"));
+    window.Dir1->setPath(deep);
+    QCOMPARE(window.parentFolder(), deep);
+    window.repaint();
+    auto* model = qobject_cast<FolderTreeModel*>(window.Dir1->model());
+    QVERIFY(!model->indexOf(deep).isValid());
+    QVERIFY(model->path(window.Dir1->currentIndex()) != deep);
+    QCOMPARE(gate->asked(), QByteArrayList{fixture.tree.root()});
+    QVERIFY(!gate->timedOut());
+
+    // Let go, the tree opens down to the folder, one read after the other, none on this thread.
+    gate->open();
+    QTRY_COMPARE(model->path(window.Dir1->currentIndex()), deep);
+    QCOMPARE(gate->asked(), QByteArrayList({fixture.tree.root(), fixture.tree.path("a"),
+                                            fixture.tree.path("a/b \xff")}));
+    QVERIFY(!gate->readOn(std::this_thread::get_id()));
+    QVERIFY(!gate->timedOut());
+    QCOMPARE(window.parentFolder(), deep);
+
+    // Choosing a folder in the tree as it is now still makes it the parent folder.
+    const QModelIndex leaf = model->indexOf(fixture.tree.path("a/leaf"));
+    QVERIFY(leaf.isValid());
+    window.Dir1->scrollTo(leaf);
+    QTest::mouseClick(window.Dir1->viewport(), Qt::LeftButton, {},
+                      window.Dir1->visualRect(leaf).center());
+    QCOMPARE(window.parentFolder(), fixture.tree.path("a/leaf"));
+    QCOMPARE(window.Label2->text(), QString::fromUtf8(fixture.tree.path("a/leaf")));
+}
+
+namespace {
+
+// Reads through the real reader and records which folders were read.
+class RecordingSubfolders final : public SubfolderSource {
+public:
+    bool read(const QByteArray& folder, std::vector<Subfolder>& subfolders,
+              const std::atomic<bool>& abort) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_asked.append(folder);
+        }
+        return m_reader.read(folder, subfolders, abort);
+    }
+    QByteArrayList asked() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QByteArrayList m_asked;
+    SubfolderReader m_reader;
+};
+
+} // namespace
+
+void TestWindows::folderBoxExpanders()
+{
+    TestTree tree;
+    tree.folder("leaf");
+    tree.folder("parent/child");
+    tree.file("files only/f", 1);
+    auto recording = std::make_shared<RecordingSubfolders>();
+    FolderTreeModel model(recording, nullptr);
+    model.setRoot(tree.root());
+    QSignalSpy ready(&model, &FolderTreeModel::pathReady);
+    model.showPath(tree.path("leaf"));
+    QVERIFY(ready.wait());
+    const QModelIndex leaf = model.indexOf(tree.path("leaf"));
+    const QModelIndex parent = model.indexOf(tree.path("parent"));
+    const QModelIndex filesOnly = model.indexOf(tree.path("files only"));
+    QVERIFY(leaf.isValid() && parent.isValid() && filesOnly.isValid());
+
+    struct statfs fileSystem {};
+    QVERIFY(::statfs(tree.root().constData(), &fileSystem) == 0);
+    if (linkCountCountsSubfolders(long(fileSystem.f_type))) {
+        // Known from the link counts alone: only the root was read.
+        QVERIFY(!model.hasChildren(leaf));
+        QVERIFY(!model.hasChildren(filesOnly));
+        QVERIFY(model.hasChildren(parent));
+        QCOMPARE(recording->asked(), QByteArrayList{tree.root()});
+    } else {
+        // Nothing known before reading: every folder keeps its expander until it is read.
+        QVERIFY(model.hasChildren(leaf));
+        QVERIFY(model.hasChildren(filesOnly));
+        QVERIFY(model.hasChildren(parent));
+    }
+
+    // Read, each folder shows what it really holds.
+    QByteArrayList read;
+    connect(&model, &FolderTreeModel::folderRead, this,
+            [&](const QModelIndex& folder) { read.append(model.path(folder)); });
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const QModelIndex& folder : {leaf, parent, filesOnly})
+        model.fetchMore(folder);
+    QTRY_VERIFY(read.contains(tree.path("leaf")) && read.contains(tree.path("parent")) &&
+                read.contains(tree.path("files only")));
+    QVERIFY(!model.hasChildren(leaf));
+    QVERIFY(!model.hasChildren(filesOnly));
+    QVERIFY(model.hasChildren(parent));
+    QCOMPARE(model.rowCount(parent), 1);
+    QCOMPARE(model.index(0, 0, parent).data().toString(), QStringLiteral("child"));
 }
 
 void TestWindows::startsInACurrentFolderOfAnyName()
