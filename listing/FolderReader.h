@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
-// Reads a folder's entries with getdents64 into one reused buffer. The name passed on is
-// NUL-terminated and valid until the callback returns; "." and ".." are left out.
+// Reads a folder's entries with getdents64 into one reused buffer. One reader serves one thread
+// at a time; give each thread its own. The name passed on is NUL-terminated and valid until the
+// callback returns; "." and ".." are left out.
 class FolderReader {
 public:
     // Opens a sub-folder without following a symbolic link; -1 when it cannot be read.
@@ -18,8 +20,10 @@ public:
     void setShortReadEndsFolder(bool ends) { m_shortReadEnds = ends; }
 
     // Calls onEntry(name, length, d_type) for each entry. False when the folder could not be
-    // read to its end; the entries read before the failure have been passed on.
-    template <class OnEntry> bool forEach(int fd, OnEntry&& onEntry);
+    // read to its end, or `cancel` was set meanwhile (checked before each entry, so even a
+    // folder of a million entries stops at once); the entries before that have been passed on.
+    template <class OnEntry>
+    bool forEach(int fd, OnEntry&& onEntry, const std::atomic_bool* cancel = nullptr);
 
 private:
     long readChunk(int fd);
@@ -36,13 +40,16 @@ struct DirentHeader {
     char name[1];
 };
 
-template <class OnEntry> bool FolderReader::forEach(int fd, OnEntry&& onEntry)
+template <class OnEntry>
+bool FolderReader::forEach(int fd, OnEntry&& onEntry, const std::atomic_bool* cancel)
 {
     for (;;) {
         const long got = readChunk(fd);
         if (got <= 0)
             return got == 0;
         for (long at = 0; at < got;) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return false;
             const auto* entry = reinterpret_cast<const DirentHeader*>(m_buffer.data() + at);
             at += entry->length;
             const char* name = entry->name;

@@ -1,90 +1,91 @@
 #include "FolderWalk.h"
 
-#include "FolderReader.h"
+#include "LinuxVolumes.h"
+#include "MountCrossings.h"
+#include "ReaderPool.h"
 #include "ShortReads.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <chrono>
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits>
-#include <string>
+#include <climits>
+#include <cstdlib>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Node = ListingStore::Node;
 
-// One open folder on the path from the start folder down to the folder being read.
+// One folder on the path from the start folder down to the folder being assembled.
 struct Frame {
-    int fd = -1;
+    FolderRecord* record;
     Node node = ListingStore::kRoot;
-    std::vector<Node> subfolders;
-    std::size_t next = 0;
+    Node firstSubfolder = 0; // its sub-folders' nodes follow one another from here
+    std::uint32_t next = 0;
     std::uint64_t bytes = 0; // its own files and the sub-folders finished so far
+    bool listed = true;      // begun before the file limit was reached, so it gets its entries
 };
 
-// Every open folder on the current path holds a descriptor, so a deep tree needs many.
-void raiseOpenFileLimit()
+int readerThreads(int threads)
 {
-    static const bool raised = [] {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        }
-        return true;
-    }();
-    (void)raised;
+    if (threads == kAllThreads)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    // With one thread the assembler reads every folder itself.
+    return threads <= 1 ? 0 : threads;
+}
+
+// A share of the open-file limit, leaving the rest to the program and the readers' own.
+int keptDescriptors(int asked)
+{
+    if (asked > 0)
+        return asked;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 4, 1024));
 }
 
 class Walk {
 public:
     Walk(const QByteArray& root, const WalkOptions& options) : m_options(options), m_rootPath(root)
     {
-        m_result.store = std::make_shared<ListingStore>(root);
+        m_result.store = std::make_shared<ListingStore>(root, options.capacity);
     }
 
     WalkResult run();
 
 private:
-    enum class FileUse { KeepForLater, List };
-
-    void readFolder(Frame& frame, FileUse use);
-    std::uint64_t measureTree(int fd);
-    std::uint64_t measureSubfolder(int parentFd, Node node);
+    void assemble(Frame& frame);
     bool admitFile();
     void listStartFolderFiles();
     bool roomFor(QByteArrayView name);
     bool stopping() const;
-    void folderRead();
+    void reportProgress();
 
     const WalkOptions& m_options;
     QByteArray m_rootPath;
     WalkResult m_result;
-    FolderReader m_reader;
-    std::vector<Node> m_startFolderFiles;
+    ReaderPool* m_pool = nullptr;
+    std::vector<Frame> m_stack;
     bool m_startFolderFilesListed = false;
     bool m_aborted = false; // the file limit was reached: nothing more is listed
-    std::int64_t m_foldersRead = 0;
     std::chrono::steady_clock::time_point m_lastProgress = std::chrono::steady_clock::now();
 };
 
 bool Walk::roomFor(QByteArrayView name)
 {
-    ListingStore& store = *m_result.store;
-    if (store.hasRoomFor(name) && store.fileCount() < std::numeric_limits<std::int32_t>::max())
+    if (m_result.store->hasRoomFor(name))
         return true;
-    m_result.stoppedEarly = true;
+    m_result.cutShort = true;
     return false;
 }
 
 bool Walk::stopping() const
 {
-    return m_result.stoppedEarly ||
-           (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed));
+    return m_result.cutShort || (m_options.cancel && m_options.cancel->load());
 }
 
 // The file-limit check, made for each file before it is listed.
@@ -98,168 +99,122 @@ bool Walk::admitFile()
         m_result.FileCount = kAbortMark;
         m_result.limitReached = true;
         m_aborted = true;
+        // The folders being unwound still need their whole trees measured; the start folder's
+        // later sub-folders are not needed at all.
+        m_pool->keepOnly(m_stack.size() > 1 ? m_stack[1].record->index : 0);
         return false;
     }
     return true;
 }
 
-void Walk::readFolder(Frame& frame, FileUse use)
+// Adds a folder's sub-folders and files to the store as the one-thread walk met them.
+void Walk::assemble(Frame& frame)
 {
     ListingStore& store = *m_result.store;
-    m_reader.forEach(frame.fd, [&](const char* name, std::size_t length, unsigned char type) {
-        const QByteArrayView nameView(name, qsizetype(length));
-        struct stat status {};
-        bool haveStatus = false;
-        if (type == DT_UNKNOWN) {
-            haveStatus = ::fstatat(frame.fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            type = haveStatus && S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type == DT_DIR) {
-            if (roomFor(nameView))
-                frame.subfolders.push_back(store.addNode(frame.node, nameView));
-            return;
-        }
-        if (!haveStatus)
-            haveStatus = ::fstatat(frame.fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-        frame.bytes += haveStatus ? std::uint64_t(status.st_size) : 0;
-
-        if (use == FileUse::KeepForLater) {
-            if (roomFor(nameView))
-                m_startFolderFiles.push_back(store.addNode(frame.node, nameView));
-        } else if (!m_aborted && admitFile() && roomFor(nameView)) {
-            store.appendFile(store.addNode(frame.node, nameView));
-        }
-    });
-    folderRead();
-}
-
-void Walk::folderRead()
-{
-    ++m_foldersRead;
-    if (!m_options.progress)
+    const FolderRecord& record = *frame.record;
+    frame.bytes = record.fileBytes;
+    if (!frame.listed)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastProgress >= std::chrono::milliseconds(100)) {
-        m_lastProgress = now;
-        m_options.progress(m_foldersRead, m_result.store->fileCount());
+    for (std::uint32_t i = 0; i < record.folders.count(); ++i) {
+        const QByteArrayView name = record.folders.name(i);
+        if (!roomFor(name))
+            return;
+        const Node node = store.addNode(frame.node, name);
+        if (i == 0)
+            frame.firstSubfolder = node;
     }
-}
-
-// The bytes of every file below an opened folder that is not listed; closes `fd`.
-std::uint64_t Walk::measureTree(int fd)
-{
-    struct Pending {
-        int fd;
-        std::vector<std::string> subfolders;
-        std::size_t next = 0;
-    };
-    std::uint64_t bytes = 0;
-    std::vector<Pending> stack;
-    auto read = [&](int folderFd) {
-        Pending pending{folderFd, {}};
-        m_reader.forEach(folderFd, [&](const char* name, std::size_t length, unsigned char type) {
-            struct stat status {};
-            const bool haveStatus = ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            if (type == DT_DIR || (type == DT_UNKNOWN && haveStatus && S_ISDIR(status.st_mode)))
-                pending.subfolders.emplace_back(name, length);
-            else if (haveStatus)
-                bytes += std::uint64_t(status.st_size);
-        });
-        stack.push_back(std::move(pending));
-    };
-    read(fd);
-    while (!stack.empty() && !stopping()) {
-        Pending& top = stack.back();
-        if (top.next == top.subfolders.size()) {
-            ::close(top.fd);
-            stack.pop_back();
-            continue;
-        }
-        const int child = FolderReader::openSubfolder(top.fd, top.subfolders[top.next++].c_str());
-        if (child >= 0)
-            read(child);
+    if (frame.record == m_stack.front().record)
+        return; // the start folder's files wait for their turn
+    for (std::uint32_t i = 0; i < record.files.count() && !m_aborted; ++i) {
+        const QByteArrayView name = record.files.name(i);
+        if (!admitFile() || !roomFor(name))
+            break;
+        store.appendFile(store.addNode(frame.node, name));
     }
-    for (const Pending& left : stack)
-        ::close(left.fd);
-    return bytes;
-}
-
-std::uint64_t Walk::measureSubfolder(int parentFd, Node node)
-{
-    const std::string name(m_result.store->name(node).toByteArray().toStdString());
-    const int fd = FolderReader::openSubfolder(parentFd, name.c_str());
-    return fd < 0 ? 0 : measureTree(fd);
+    m_pool->filesUsed(frame.record);
 }
 
 void Walk::listStartFolderFiles()
 {
     m_startFolderFilesListed = true;
-    for (Node file : m_startFolderFiles) {
-        if (!admitFile())
+    ListingStore& store = *m_result.store;
+    const FolderRecord& root = *m_stack.front().record;
+    for (std::uint32_t i = 0; i < root.files.count(); ++i) {
+        const QByteArrayView name = root.files.name(i);
+        if (!admitFile() || !roomFor(name))
             break;
-        m_result.store->appendFile(file);
+        store.appendFile(store.addNode(ListingStore::kRoot, name));
     }
-    m_startFolderFiles = {};
+    m_pool->filesUsed(m_stack.front().record);
+}
+
+void Walk::reportProgress()
+{
+    if (!m_options.progress)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastProgress >= std::chrono::milliseconds(100)) {
+        m_lastProgress = now;
+        m_options.progress(m_result.store->folderCount(), m_result.store->fileCount());
+    }
 }
 
 WalkResult Walk::run()
 {
-    raiseOpenFileLimit();
-    m_reader.setShortReadEndsFolder(shortReadEndsFolder(m_rootPath));
-    ListingStore& store = *m_result.store;
-    std::vector<Frame> stack;
-    stack.push_back({});
-    stack.back().fd = ::open(m_rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (stack.back().fd >= 0)
-        readFolder(stack.back(), FileUse::KeepForLater);
+    char resolved[PATH_MAX];
+    const bool found = ::realpath(m_rootPath.constData(), resolved) != nullptr;
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    const QList<MountEntry> mounts = found && mountInfo.open(QIODevice::ReadOnly)
+                                         ? parseMountInfo(mountInfo.readAll())
+                                         : QList<MountEntry>();
+    const MountCrossings crossings(QByteArray(found ? resolved : ""), mounts);
 
-    while (!stack.empty()) {
-        if (stopping())
-            break;
-        Frame& top = stack.back();
-        if (top.fd >= 0 && top.next < top.subfolders.size()) {
-            const Node folder = top.subfolders[top.next++];
-            if (m_aborted) {
-                // Past the limit the walk only measures: the folders being unwound still need
-                // the size of their whole tree.
-                top.bytes += measureSubfolder(top.fd, folder);
-                continue;
-            }
-            Frame child;
-            child.node = folder;
-            const std::string name(store.name(folder).toByteArray().toStdString());
-            child.fd = FolderReader::openSubfolder(top.fd, name.c_str());
-            if (child.fd >= 0)
-                readFolder(child, FileUse::List);
-            if (m_aborted && child.fd >= 0) {
-                // The limit was reached among this folder's files: it is not listed, but it
-                // counts towards the size of the folders above it.
-                for (; child.next < child.subfolders.size(); ++child.next)
-                    child.bytes += measureSubfolder(child.fd, child.subfolders[child.next]);
-                ::close(child.fd);
-                top.bytes += child.bytes;
-                continue;
-            }
-            stack.push_back(std::move(child));
+    ReaderPool pool({m_rootPath, readerThreads(m_options.threads),
+                     keptDescriptors(m_options.keptDescriptors),
+                     found && shortReadEndsFolder(QByteArray(resolved), mounts), &crossings,
+                     m_options.cancel});
+    m_pool = &pool;
+    ListingStore& store = *m_result.store;
+    m_stack.push_back({pool.root()});
+    assemble(m_stack.back());
+
+    while (!m_stack.empty() && !stopping()) {
+        Frame& top = m_stack.back();
+        const bool measuring = m_aborted && m_stack.size() == 1; // nothing left to measure
+        if (top.next < top.record->folders.count() && !measuring) {
+            const std::uint32_t i = top.next++;
+            FolderRecord* child = pool.take(top.record, i);
+            if (!child)
+                break;
+            m_stack.push_back({child, top.firstSubfolder + i});
+            Frame& frame = m_stack.back();
+            frame.listed = !m_aborted;
+            assemble(frame);
+            // The limit was reached among this folder's files: it is not listed, but it counts
+            // towards the size of the folders above it.
+            if (m_aborted)
+                frame.listed = false;
+            reportProgress();
             continue;
         }
 
         // Every sub-folder of `top` is done.
         if (!m_aborted && !m_startFolderFilesListed && store.folderCount() == 0)
             listStartFolderFiles();
-        if (top.fd >= 0)
-            ::close(top.fd);
-        const Frame done = std::move(top);
-        stack.pop_back();
-        if (stack.empty())
+        const Frame done = top;
+        m_stack.pop_back();
+        pool.done(done.record);
+        if (m_stack.empty())
             break;
-        store.appendFolder(done.node, done.bytes);
-        stack.back().bytes += done.bytes;
+        if (done.listed)
+            store.appendFolder(done.node, done.bytes);
+        m_stack.back().bytes += done.bytes;
     }
-    for (const Frame& left : stack)
-        if (left.fd >= 0)
-            ::close(left.fd);
+    for (const Frame& left : m_stack)
+        pool.done(left.record);
+    m_stack.clear();
 
+    m_result.cancelled = m_options.cancel && m_options.cancel->load();
     m_result.FolderCount = std::int32_t(store.folderCount());
     store.shrinkToFit();
     return std::move(m_result);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-ListingStore::ListingStore(QByteArrayView rootPath)
+ListingStore::ListingStore(QByteArrayView rootPath, StoreCapacity capacity) : m_capacity(capacity)
 {
     m_names.append(rootPath.data(), std::size_t(rootPath.size()));
     m_nodes.push_back({std::uint32_t(m_names.size()), kRoot});
@@ -11,7 +11,10 @@ ListingStore::ListingStore(QByteArrayView rootPath)
 
 bool ListingStore::hasRoomFor(QByteArrayView name) const
 {
-    return m_names.size() + std::size_t(name.size()) <= std::numeric_limits<std::uint32_t>::max();
+    // The root is node 0 and no entry.
+    return m_names.size() + std::size_t(name.size()) <= m_capacity.nameBytes &&
+           m_names.size() + std::size_t(name.size()) <= std::numeric_limits<std::uint32_t>::max() &&
+           m_nodes.size() <= m_capacity.entries;
 }
 
 ListingStore::Node ListingStore::addNode(Node parent, QByteArrayView name)

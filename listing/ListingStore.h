@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// How much one listing store can hold: names up to 4 GiB (a node keeps a 32-bit end offset), and
+// as many entries as a 32-bit signed count and grid row can number. Tests give smaller ones.
+struct StoreCapacity {
+    std::uint64_t nameBytes = 0xFFFFFFFFu;
+    std::uint32_t entries = 0x7FFFFFFFu;
+};
+
 // The result of one walk: every folder and file below a parent folder. Each name is stored once,
 // as the file system's bytes, with the index of its parent; full paths are rebuilt on demand.
 // The folder and file lists keep the walk's order and are position-parallel with their derived
@@ -16,10 +23,10 @@ public:
     using Node = std::uint32_t;
     static constexpr Node kRoot = 0;
 
-    explicit ListingStore(QByteArrayView rootPath);
+    explicit ListingStore(QByteArrayView rootPath, StoreCapacity capacity = {});
 
     // Building; the walk is the only writer.
-    // False once the names would pass 4 GiB; the walk then stops adding.
+    // False once another entry with this name would not fit; the walk then stops adding.
     bool hasRoomFor(QByteArrayView name) const;
     Node addNode(Node parent, QByteArrayView name);
     void appendFile(Node node) { m_files.push_back(node); }
@@ -54,6 +61,7 @@ private:
         std::uint64_t bytes;
     };
 
+    StoreCapacity m_capacity;
     PodBuffer<char> m_names;
     PodBuffer<NodeRecord> m_nodes;
     PodBuffer<Node> m_files;

@@ -52,6 +52,14 @@ public:
         if (count > m_capacity)
             resizeStorage(count);
     }
+    // New values are zero bytes.
+    void resize(std::size_t count)
+    {
+        reserve(count);
+        if (count > m_size)
+            std::memset(static_cast<void*>(m_data + m_size), 0, (count - m_size) * sizeof(T));
+        m_size = count;
+    }
     void shrink_to_fit() { resizeStorage(m_size); }
     void clear() { m_size = 0; }
 

@@ -1,41 +1,64 @@
 #include "WalkRunner.h"
 
-#include <QThread>
+#include <mutex>
+#include <thread>
 
-WalkRunner::WalkRunner(QObject* parent) : QObject(parent)
-{
-    m_options.cancel = &m_cancel;
-    m_options.progress = [this](std::int64_t folders, std::int64_t files) {
-        QMetaObject::invokeMethod(
-            this, [this, folders, files] { emit progress(folders, files); }, Qt::QueuedConnection);
-    };
-}
+// What the runner and its walk's thread share; the thread keeps it alive after the runner goes.
+struct WalkRunner::Job {
+    std::atomic_bool cancel{false};
+    std::mutex mutex;
+    WalkRunner* owner; // null once the runner is gone; guarded by `mutex`
+    WalkResult result;
+};
+
+WalkRunner::WalkRunner(QObject* parent) : QObject(parent) {}
 
 WalkRunner::~WalkRunner()
 {
-    if (m_thread) {
-        m_cancel = true;
-        m_thread->wait();
-        delete m_thread;
+    if (m_job) {
+        std::lock_guard lock(m_job->mutex);
+        m_job->owner = nullptr;
+        m_job->cancel = true;
     }
 }
 
 void WalkRunner::start(const QByteArray& startFolder, std::optional<std::int32_t> fileLimit)
 {
-    Q_ASSERT(!m_thread);
-    m_cancel = false;
-    m_options.fileLimit = fileLimit;
-    m_thread = QThread::create([this, startFolder] {
-        m_result = sbBrowseAll(startFolder, m_options);
-        QMetaObject::invokeMethod(this, &WalkRunner::deliver, Qt::QueuedConnection);
-    });
-    m_thread->start();
+    Q_ASSERT(!m_job);
+    auto job = std::make_shared<Job>();
+    job->owner = this;
+    m_job = job;
+    std::thread([job, walk = m_walk, startFolder, fileLimit] {
+        WalkOptions options;
+        options.fileLimit = fileLimit;
+        options.cancel = &job->cancel;
+        options.progress = [&job](std::int64_t folders, std::int64_t files) {
+            std::lock_guard lock(job->mutex);
+            // Posted while the lock is held, so the runner cannot go meanwhile; a posted call
+            // to a runner deleted later is dropped with it.
+            if (job->owner)
+                QMetaObject::invokeMethod(
+                    job->owner, [owner = job->owner, folders, files] {
+                        emit owner->progress(folders, files);
+                    },
+                    Qt::QueuedConnection);
+        };
+        WalkResult result = walk(startFolder, options);
+        std::lock_guard lock(job->mutex);
+        if (job->owner) {
+            job->result = std::move(result);
+            QMetaObject::invokeMethod(
+                job->owner, [owner = job->owner, job] { owner->deliver(job); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
-void WalkRunner::deliver()
+void WalkRunner::deliver(const std::shared_ptr<Job>& job)
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    if (job != m_job)
+        return;
+    m_result = std::move(job->result);
+    m_job.reset();
     emit finished();
 }

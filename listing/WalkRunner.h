@@ -4,21 +4,27 @@
 
 #include <QObject>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class QThread;
-
-// Runs one walk at a time on a worker thread; progress and the result arrive as signals on the
-// thread that owns the runner.
+// Runs one walk at a time on a thread of its own; progress and the result arrive as signals on
+// the thread that owns the runner.
 class WalkRunner : public QObject {
     Q_OBJECT
 public:
-    explicit WalkRunner(QObject* parent = nullptr);
-    ~WalkRunner() override; // cancels a running walk and waits for it
+    using Walk = std::function<WalkResult(const QByteArray&, const WalkOptions&)>;
 
-    bool isRunning() const { return m_thread != nullptr; }
+    explicit WalkRunner(QObject* parent = nullptr);
+    // Cancels a running walk and returns at once: the walk's thread is never joined, so a read
+    // that hangs (a dead network mount) cannot hold up the program. The thread ends on its own
+    // and drops its result.
+    ~WalkRunner() override;
+
+    // What start() runs; sbBrowseAll unless replaced (tests).
+    void setWalk(Walk walk) { m_walk = std::move(walk); }
+
+    bool isRunning() const { return m_job != nullptr; }
     void start(const QByteArray& startFolder, std::optional<std::int32_t> fileLimit);
     // The listing of the walk that last finished.
     WalkResult takeResult() { return std::move(m_result); }
@@ -28,10 +34,12 @@ signals:
     void finished(); // takeResult() has the listing
 
 private:
-    void deliver();
+    struct Job;
+    void deliver(const std::shared_ptr<Job>& job);
 
-    QThread* m_thread = nullptr;
-    std::atomic_bool m_cancel{false};
-    WalkOptions m_options;
+    Walk m_walk = [](const QByteArray& folder, const WalkOptions& options) {
+        return sbBrowseAll(folder, options);
+    };
+    std::shared_ptr<Job> m_job;
     WalkResult m_result;
 };
