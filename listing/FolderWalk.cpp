@@ -153,7 +153,7 @@ void Walk::reportProgress()
     if (!m_options.progress)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastProgress >= std::chrono::milliseconds(100)) {
+    if (now - m_lastProgress >= m_options.progressInterval) {
         m_lastProgress = now;
         m_options.progress(m_result.store->folderCount(), m_result.store->fileCount());
     }
@@ -169,10 +169,9 @@ WalkResult Walk::run()
                                          : QList<MountEntry>();
     const MountCrossings crossings(QByteArray(found ? resolved : ""), mounts);
 
-    ReaderPool pool({m_rootPath, readerThreads(m_options.threads),
-                     keptDescriptors(m_options.keptDescriptors),
-                     found && shortReadEndsFolder(QByteArray(resolved), mounts), &crossings,
-                     m_options.cancel});
+    ReaderPool pool(
+        {m_rootPath, readerThreads(m_options.threads), keptDescriptors(m_options.keptDescriptors),
+         found && shortReadEndsFolder(QByteArray(resolved), mounts), &crossings, m_options.cancel});
     m_pool = &pool;
     ListingStore& store = *m_result.store;
     m_stack.push_back({pool.root()});

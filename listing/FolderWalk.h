@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +24,9 @@ struct WalkOptions {
     std::optional<std::int32_t> fileLimit;
     // Set it to end the walk early (the window is closing); checked before every entry read.
     const std::atomic_bool* cancel = nullptr;
-    // Called on the walking thread about every tenth of a second: folders and files listed.
+    // Called on the walking thread about every `progressInterval`: folders and files listed.
     std::function<void(std::int64_t folders, std::int64_t files)> progress;
+    std::chrono::milliseconds progressInterval{100};
     // Threads reading folders: kAllThreads, or a count; 1 reads every folder on the calling
     // thread. The lists come out the same for every count.
     int threads = kAllThreads;

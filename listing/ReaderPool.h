@@ -80,8 +80,8 @@ private:
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
     std::uint32_t m_keepTop = UINT32_MAX;
-    int m_kept = 0;            // descriptors kept open
-    std::size_t m_ahead = 0;   // records read and not yet taken
+    int m_kept = 0;          // descriptors kept open
+    std::size_t m_ahead = 0; // records read and not yet taken
     std::size_t m_aheadBytes = 0;
     int m_idleReaders = 0;
     bool m_stop = false;

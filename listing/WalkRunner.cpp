@@ -38,9 +38,8 @@ void WalkRunner::start(const QByteArray& startFolder, std::optional<std::int32_t
             // to a runner deleted later is dropped with it.
             if (job->owner)
                 QMetaObject::invokeMethod(
-                    job->owner, [owner = job->owner, folders, files] {
-                        emit owner->progress(folders, files);
-                    },
+                    job->owner,
+                    [owner = job->owner, folders, files] { emit owner->progress(folders, files); },
                     Qt::QueuedConnection);
         };
         WalkResult result = walk(startFolder, options);

@@ -8,13 +8,21 @@
 #include "TestTree.h"
 #include "WalkRunner.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <future>
+#include <random>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Lists = QList<QByteArray>;
@@ -135,22 +143,217 @@ Lists enumerated(const QByteArray& folder, bool folders)
     return names;
 }
 
+WalkOptions walkOptions(std::optional<int> limit, int threads = kAllThreads, int kept = 0)
+{
+    WalkOptions options;
+    options.fileLimit = limit;
+    options.threads = threads;
+    options.keptDescriptors = kept;
+    return options;
+}
+
+// The ways to walk that must all give the same lists: the walk's own thread only, every
+// hardware thread, and a few threads with so few descriptors kept that folders are reopened.
+struct WalkWay {
+    const char* name;
+    int threads;
+    int kept;
+};
+constexpr WalkWay kWalkWays[] = {{"one thread", 1, 0},
+                                 {"all threads", kAllThreads, 0},
+                                 {"three threads, two descriptors", 3, 2}};
+
 void compareWithReference(const QByteArray& root, std::optional<int> limit)
 {
-    const WalkResult walked = sbBrowseAll(root, {limit, nullptr, {}});
     const ReferenceWalk expected(root, limit);
-    QCOMPARE(column(walked, ListingColumn::FilePaths), expected.files);
-    QCOMPARE(column(walked, ListingColumn::FolderPaths), expected.folders);
-    QCOMPARE(column(walked, ListingColumn::FolderSizes), expected.sizes);
-    QCOMPARE(walked.FolderCount, expected.folders.size());
-    if (limit)
-        QCOMPARE(walked.FileCount, expected.fileCount);
+    for (const WalkWay& way : kWalkWays) {
+        const WalkResult walked = sbBrowseAll(root, walkOptions(limit, way.threads, way.kept));
+        QVERIFY2(column(walked, ListingColumn::FilePaths) == expected.files, way.name);
+        QVERIFY2(column(walked, ListingColumn::FolderPaths) == expected.folders, way.name);
+        QVERIFY2(column(walked, ListingColumn::FolderSizes) == expected.sizes, way.name);
+        QCOMPARE(walked.FolderCount, expected.folders.size());
+        if (limit)
+            QCOMPARE(walked.FileCount, expected.fileCount);
+    }
 }
+
+// Every column of two walks, byte for byte.
+void compareWalks(const WalkResult& walked, const WalkResult& expected, const char* way)
+{
+    for (ListingColumn which : {ListingColumn::FolderPaths, ListingColumn::FolderSizes,
+                                ListingColumn::FilePaths, ListingColumn::FileNames})
+        QVERIFY2(column(walked, which) == column(expected, which), way);
+    QCOMPARE(walked.FolderCount, expected.FolderCount);
+    QCOMPARE(walked.FileCount, expected.FileCount);
+    QCOMPARE(walked.limitReached, expected.limitReached);
+}
+
+// A tree of about 100,000 entries from a fixed seed: nesting of every depth up to 40, odd
+// names (bytes that are not UTF-8, line ends, blanks, 255-byte names), unreadable folders,
+// empty folders and symbolic links that loop.
+class GeneratedTree {
+public:
+    GeneratedTree()
+    {
+        std::mt19937 random(20261218);
+        std::vector<QByteArray> folders{""};
+        std::vector<int> depth{0};
+        for (int i = 0; i < 8000; ++i) {
+            std::size_t parent = random() % folders.size();
+            if (depth[parent] >= 40)
+                parent = 0;
+            const QByteArray path = join(folders[parent], name(random, i));
+            QVERIFY(::mkdir(m_tree.path(path).constData(), 0755) == 0);
+            folders.push_back(path);
+            depth.push_back(depth[parent] + 1);
+        }
+        for (int i = 0; i < 92000; ++i) {
+            const QByteArray path = join(folders[random() % folders.size()], "f" + name(random, i));
+            const int fd = ::open(m_tree.path(path).constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(::ftruncate(fd, off_t(random() % 100000)) == 0);
+            ::close(fd);
+        }
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray folder = folders[1 + random() % (folders.size() - 1)];
+            QVERIFY(
+                ::symlink("..",
+                          m_tree.path(join(folder, "loop" + QByteArray::number(i))).constData()) ==
+                0);
+        }
+        for (int i = 0; i < 30; ++i) {
+            m_locked.push_back(m_tree.path(folders[4001 + random() % 4000]));
+            ::chmod(m_locked.back().constData(), 0);
+        }
+    }
+    ~GeneratedTree()
+    {
+        for (const QByteArray& folder : m_locked)
+            ::chmod(folder.constData(), 0755);
+    }
+
+    QByteArray root() const { return m_tree.root(); }
+
+private:
+    static QByteArray join(const QByteArray& folder, const QByteArray& name)
+    {
+        return folder.isEmpty() ? name : folder + '/' + name;
+    }
+    static QByteArray name(std::mt19937& random, int i)
+    {
+        static const QByteArray odd[] = {"\xff\xfe", "new\nline",   "cr\r",  " blank ", ".hidden",
+                                         "日本",     "back\\slash", "tab\t", "caf\xe9"};
+        QByteArray text = QByteArray::number(i) + odd[random() % std::size(odd)];
+        if (random() % 500 == 0)
+            text += QByteArray(int(250 - text.size()), 'L');
+        return text;
+    }
+
+    TestTree m_tree;
+    std::vector<QByteArray> m_locked;
+};
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+constexpr int kChildRefused = 3;
+
+// Runs `body` in a child process and hands back what it reported; nothing when the child could
+// not set itself up (`body` then exits with kChildRefused).
+std::optional<QByteArray> inChild(const std::function<QByteArray()>& body)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return QByteArray("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const QByteArray report = body();
+        if (::write(pipeEnds[1], report.constData(), std::size_t(report.size())) != report.size())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        report.append(buffer, got);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused)
+        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed, status " + QByteArray::number(status);
+    return report;
+}
+
+// A chain of `levels` folders "d", each holding a file "f" of 1 byte and an empty folder "e"
+// after it in creation order. Made and removed by descriptors: its paths pass PATH_MAX.
+class DeepTree {
+public:
+    explicit DeepTree(int levels) : m_levels(levels)
+    {
+        int fd = ::open(m_tree.root().constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            ::mkdirat(fd, "d", 0755);
+            ::mkdirat(fd, "e", 0755);
+            const int file = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+            ::write(file, "x", 1);
+            ::close(file);
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+    }
+    // Cuts the chain into pieces short enough for the temporary folder's own removal.
+    ~DeepTree()
+    {
+        const int root = ::open(m_tree.root().constData(), O_RDONLY | O_DIRECTORY);
+        int fd = ::dup(root);
+        for (int i = 1; i <= m_levels && fd >= 0; ++i) {
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            if (i % 500 == 0 && next >= 0) {
+                ::close(next);
+                const QByteArray piece = "piece" + QByteArray::number(i);
+                ::renameat(fd, "d", root, piece.constData());
+                ::close(fd);
+                fd = ::openat(root, piece.constData(), O_RDONLY | O_DIRECTORY);
+                continue;
+            }
+            ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+        ::close(root);
+    }
+    QByteArray root() const { return m_tree.root(); }
+
+private:
+    TestTree m_tree;
+    int m_levels;
+};
 
 } // namespace
 
 class TestListing : public QObject {
     Q_OBJECT
+    // Made once, for the tests that walk it.
+    const GeneratedTree& generatedTree()
+    {
+        if (!m_generatedTree)
+            m_generatedTree = std::make_unique<GeneratedTree>();
+        return *m_generatedTree;
+    }
+    std::unique_ptr<GeneratedTree> m_generatedTree;
 private slots:
     void sizeText_data();
     void sizeText();
@@ -167,6 +370,15 @@ private slots:
     void symlinksAreFilesNeverFollowed();
     void oddNamesKeepTheirBytes();
     void runnerWalksOffThread();
+    void allThreadsListAsOneThread();
+    void limitCutsAlike_data();
+    void limitCutsAlike();
+    void deeperThanTheOpenFileLimit();
+    void cancelEndsTheWalkAndClosesEveryDescriptor();
+    void runnerNeverWaitsForAHungWalk();
+    void bindMountOfAFolderInsideItselfIsNotEntered();
+    void fullStoreKeepsWhatWasListed_data();
+    void fullStoreKeepsWhatWasListed();
     void shortReadsOnlyOnLocalFileSystems_data();
     void shortReadsOnlyOnLocalFileSystems();
     void linkCountRule_data();
@@ -256,8 +468,8 @@ void TestListing::exampleTreeOrder()
     tree.file("A/A1/x1", 1536);
     tree.file("B/b1", 2560);
 
-    const WalkResult result = sbBrowseAll(
-        tree.root(), {withLimit ? std::optional(kFileLimit) : std::nullopt, nullptr, {}});
+    const WalkResult result =
+        sbBrowseAll(tree.root(), walkOptions(withLimit ? std::optional(kFileLimit) : std::nullopt));
     const Lists parentFiles = enumerated(tree.root(), false);
     auto at = [&](const char* relative) { return tree.path(relative); };
     Lists files, folders, sizes;
@@ -305,7 +517,7 @@ void TestListing::noSubfolders()
 void TestListing::emptyParent()
 {
     TestTree tree;
-    const WalkResult result = sbBrowseAll(tree.root(), {kFileLimit, nullptr, {}});
+    const WalkResult result = sbBrowseAll(tree.root(), walkOptions(kFileLimit));
     QCOMPARE(result.store->folderCount(), 0);
     QCOMPARE(result.store->fileCount(), 0);
     QCOMPARE(result.FileCount, 0);
@@ -337,7 +549,7 @@ void TestListing::fileLimit()
     for (int i = 0; i < 100; ++i)
         tree.file("B/b" + QByteArray::number(i), 1);
 
-    const WalkResult limited = sbBrowseAll(tree.root(), {kFileLimit, nullptr, {}});
+    const WalkResult limited = sbBrowseAll(tree.root(), walkOptions(kFileLimit));
     QVERIFY(limited.limitReached);
     QCOMPARE(limited.FileCount, kAbortMark);
     QCOMPARE(limited.store->fileCount(), kFileLimit);
@@ -428,6 +640,208 @@ void TestListing::runnerWalksOffThread()
     const WalkResult result = runner.takeResult();
     QCOMPARE(result.store->fileCount(), 200);
     QCOMPARE(result.FolderCount, 7);
+}
+
+// The generated tree walked without the file-access override, so its locked folders stay shut.
+void TestListing::allThreadsListAsOneThread()
+{
+    const GeneratedTree& tree = generatedTree();
+    for (std::optional<int> limit : {std::optional<int>(), std::optional<int>(kFileLimit)}) {
+        WalkResult expected;
+        runWithoutFileAccessOverride(
+            [&] { expected = sbBrowseAll(tree.root(), walkOptions(limit, 1)); });
+        if (!limit)
+            QVERIFY2(expected.FolderCount > 7900, QByteArray::number(expected.FolderCount));
+        QCOMPARE(expected.limitReached, bool(limit));
+        for (const WalkWay& way : kWalkWays) {
+            WalkResult walked;
+            runWithoutFileAccessOverride([&] {
+                walked = sbBrowseAll(tree.root(), walkOptions(limit, way.threads, way.kept));
+            });
+            compareWalks(walked, expected, way.name);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+void TestListing::limitCutsAlike_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("foldersListed");
+    // Folders A (3 files, then A1 with 4 files, A2 with 2) and B (5 files, B1 with 1); the
+    // start folder holds 6 files, listed after A1's or B1's, whichever comes first.
+    QTest::newRow("in the first folder's files") << 2 << false;
+    QTest::newRow("in a deeper folder's files") << 5 << true;
+    QTest::newRow("in the start folder's own files") << 12 << true;
+    QTest::newRow("after every file") << 21 << true;
+}
+
+void TestListing::limitCutsAlike()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, foldersListed);
+    TestTree tree;
+    for (int i = 0; i < 6; ++i)
+        tree.file("p" + QByteArray::number(i), 10 + i);
+    for (int i = 0; i < 3; ++i)
+        tree.file("A/a" + QByteArray::number(i), 100);
+    for (int i = 0; i < 4; ++i)
+        tree.file("A/A1/x" + QByteArray::number(i), 1000 * i);
+    for (int i = 0; i < 2; ++i)
+        tree.file("A/A2/y" + QByteArray::number(i), 3000);
+    for (int i = 0; i < 5; ++i)
+        tree.file("B/b" + QByteArray::number(i), 7);
+    tree.file("B/B1/z", 20000);
+    compareWithReference(tree.root(), limit);
+    const WalkResult result = sbBrowseAll(tree.root(), walkOptions(limit));
+    QCOMPARE(result.FolderCount > 0, foldersListed);
+    QCOMPARE(result.limitReached, limit < 21);
+}
+
+// The walk keeps no descriptor per level, so a tree deeper than the open-file limit is listed
+// to its last level. Run in a child so the limit binds nothing else.
+void TestListing::deeperThanTheOpenFileLimit()
+{
+    constexpr int kLevels = 3000;
+    const DeepTree tree(kLevels);
+    const std::optional<QByteArray> report = inChild([&] {
+        const rlimit limit{1024, 1024};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(kChildRefused);
+        QByteArray text;
+        for (const WalkWay& way : kWalkWays) {
+            const WalkResult result = sbBrowseAll(tree.root(), walkOptions({}, way.threads));
+            const ListingStore& store = *result.store;
+            std::uint64_t topBytes = 0;
+            for (qsizetype i = 0; i < store.folderCount(); ++i)
+                if (store.folderPath(i) == tree.root() + "/d")
+                    topBytes = store.folderBytes(i);
+            qsizetype deepest = 0;
+            for (qsizetype i = 0; i < store.fileCount(); ++i)
+                deepest = std::max(deepest, store.filePath(i).count("/d"));
+            text += QByteArray(way.name) + ": " + QByteArray::number(result.FolderCount) + " " +
+                    QByteArray::number(store.fileCount()) + " " + QByteArray::number(topBytes) +
+                    " " + QByteArray::number(deepest) + "\n";
+        }
+        return text;
+    });
+    if (!report)
+        QSKIP("the open-file limit could not be set");
+    // Every "d" and "e" folder and every file; the top folder holds every file below it.
+    QByteArray expected;
+    for (const WalkWay& way : kWalkWays)
+        expected +=
+            QByteArray(way.name) + ": 6000 3000 2999 " + QByteArray::number(kLevels - 1) + "\n";
+    QCOMPARE(*report, expected);
+}
+
+void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
+{
+    const GeneratedTree& tree = generatedTree();
+    const WalkResult whole = sbBrowseAll(tree.root());
+    for (const WalkWay& way : kWalkWays) {
+        const int before = openDescriptors();
+        std::atomic_bool cancel{false};
+        WalkOptions options = walkOptions({}, way.threads, way.kept);
+        options.cancel = &cancel;
+        options.progressInterval = std::chrono::milliseconds(0);
+        int calls = 0;
+        options.progress = [&](std::int64_t, std::int64_t) {
+            if (++calls == 300)
+                cancel = true;
+        };
+        const WalkResult result = sbBrowseAll(tree.root(), options);
+        QVERIFY2(result.cancelled, way.name);
+        QVERIFY2(result.store->folderCount() < whole.store->folderCount(), way.name);
+        QCOMPARE(openDescriptors(), before);
+    }
+}
+
+// A walk that never returns, as one stuck on a dead network mount: the runner goes at once.
+void TestListing::runnerNeverWaitsForAHungWalk()
+{
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto* runner = new WalkRunner;
+    runner->setWalk([released](const QByteArray& folder, const WalkOptions&) {
+        released.wait();
+        return WalkResult{std::make_shared<ListingStore>(folder)};
+    });
+    runner->start("/", std::nullopt);
+    QVERIFY(runner->isRunning());
+    auto gone = std::async(std::launch::async, [runner] { delete runner; });
+    const bool returned = gone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release->set_value();
+    QVERIFY(returned);
+    QCoreApplication::processEvents(); // nothing is delivered to the runner that went
+}
+
+// A folder bind-mounted inside itself: listed once, not entered. Needs a private mount
+// namespace, so it runs in a child (as root, as CI does).
+void TestListing::bindMountOfAFolderInsideItselfIsNotEntered()
+{
+    TestTree tree;
+    tree.file("top/a", 1000);
+    tree.file("top/inner/b", 3000);
+    tree.folder("top/inner/again");
+    tree.file("other/c", 5);
+    const std::optional<QByteArray> report = inChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(tree.path("top").constData(), tree.path("top/inner/again").constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            ::_exit(kChildRefused);
+        QByteArray text;
+        for (const WalkWay& way : kWalkWays) {
+            const WalkResult result = sbBrowseAll(tree.root(), walkOptions({}, way.threads));
+            Lists folders = column(result, ListingColumn::FolderSizes);
+            Lists files = column(result, ListingColumn::FilePaths);
+            std::sort(folders.begin(), folders.end());
+            std::sort(files.begin(), files.end());
+            text += folders.join(',') + "|" + files.join(',') + "\n";
+        }
+        return text;
+    });
+    if (!report)
+        QSKIP("no private mount namespace (needs root)");
+    QByteArray expected;
+    const QByteArray files =
+        tree.path("other/c") + ',' + tree.path("top/a") + ',' + tree.path("top/inner/b");
+    for (std::size_t i = 0; i < std::size(kWalkWays); ++i)
+        expected += "again (0kB),inner (3kB),other (0kB),top (4kB)|" + files + "\n";
+    QCOMPARE(*report, expected);
+}
+
+void TestListing::fullStoreKeepsWhatWasListed_data()
+{
+    QTest::addColumn<quint64>("nameBytes");
+    QTest::addColumn<quint32>("entries");
+    QTest::newRow("names past the store's bytes") << quint64(300) << quint32(0x7FFFFFFF);
+    QTest::newRow("more entries than the store counts") << quint64(0xFFFFFFFF) << quint32(60);
+}
+
+void TestListing::fullStoreKeepsWhatWasListed()
+{
+    QFETCH(quint64, nameBytes);
+    QFETCH(quint32, entries);
+    TestTree tree;
+    for (int i = 0; i < 200; ++i)
+        tree.file("f" + QByteArray::number(i % 5) + "/name" + QByteArray::number(i), 1);
+    const WalkResult whole = sbBrowseAll(tree.root(), walkOptions({}, 1));
+    for (const WalkWay& way : kWalkWays) {
+        WalkOptions options = walkOptions({}, way.threads, way.kept);
+        options.capacity = {nameBytes, entries};
+        const WalkResult result = sbBrowseAll(tree.root(), options);
+        QVERIFY2(result.cutShort, way.name);
+        // What was listed is the start of the whole listing, in its order.
+        const Lists files = column(result, ListingColumn::FilePaths);
+        QVERIFY(!files.isEmpty());
+        QVERIFY(files.size() < 200);
+        QCOMPARE(files, column(whole, ListingColumn::FilePaths).mid(0, files.size()));
+        QCOMPARE(result.FolderCount, result.store->folderCount());
+    }
+    QVERIFY(!whole.cutShort);
 }
 
 void TestListing::shortReadsOnlyOnLocalFileSystems_data()
