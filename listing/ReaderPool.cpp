@@ -2,6 +2,7 @@
 
 #include "FolderReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,8 @@ namespace {
 // How far readers may run ahead of the assembler, in records and in their bytes.
 constexpr std::size_t kMaxAhead = 4096;
 constexpr std::size_t kMaxAheadBytes = 16u << 20;
+// Sub-folders one reader takes at once, at most.
+constexpr std::uint32_t kBatch = 8;
 
 std::size_t recordBytes(const FolderRecord& record)
 {
@@ -31,6 +34,7 @@ ReaderPool::~ReaderPool()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        freeDone();
     }
     m_work.notify_all();
     for (std::thread& thread : m_threads)
@@ -91,6 +95,7 @@ void ReaderPool::readerLoop()
             ++m_idleReaders;
             m_work.wait(lock);
             --m_idleReaders;
+            m_waking = std::max(0, m_waking - 1);
             continue;
         }
         readTaken(lock, taken, reader);
@@ -107,72 +112,82 @@ bool ReaderPool::takeFirst(PendingList::iterator& taken, const Pending* wanted)
     if (wanted ? (first->parent != wanted->parent || first->from != wanted->from)
                : (m_ahead >= kMaxAhead || m_aheadBytes >= kMaxAheadBytes))
         return false;
-    if (first->from + 1 == first->to) {
+    // A few sub-folders at once where there are many, so the lock is taken less often; one
+    // when the assembler waits for it.
+    const std::uint32_t left = first->to - first->from;
+    const std::uint32_t count = wanted ? 1 : std::clamp<std::uint32_t>(left / 4, 1, kBatch);
+    if (count == left) {
         first->reading = true;
         taken = first;
     } else {
-        taken = m_pending.insert(first, {first->parent, first->from, first->from, true});
-        ++first->from;
+        taken = m_pending.insert(first, {first->parent, first->from, first->from + count, true});
+        first->from += count;
         ++first->parent->holds;
     }
     return true;
 }
 
-void ReaderPool::readTaken(std::unique_lock<std::mutex>& lock, PendingList::iterator taken,
+bool ReaderPool::assemblerWaitsFor(const Pending& read) const
+{
+    return m_waitParent == read.parent && m_waitIndex >= read.from && m_waitIndex < read.to;
+}
+
+void ReaderPool::readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
                            FolderReader& reader)
 {
     FolderRecord* parent = taken->parent;
-    const std::uint32_t i = taken->from;
-    const MountCrossings::Step* step =
-        MountCrossings::below(parent->mount, parent->folders.name(i));
-    const int fd = step && step->loop ? -1 : openForReading(lock, parent, i);
-    lock.unlock();
-    auto* record = new FolderRecord;
-    record->mount = step;
-    if (fd >= 0)
-        readInto(*record, fd, reader);
-    lock.lock();
-    publish(record, fd, taken);
-}
-
-int ReaderPool::openForReading(std::unique_lock<std::mutex>& lock, FolderRecord* parent,
-                               std::uint32_t i)
-{
-    const char* name = parent->folders.terminatedName(i);
-    if (parent->fd >= 0) {
-        // Not closed meanwhile: this sub-folder still counts as unopened.
-        const int base = parent->fd;
-        lock.unlock();
-        const int fd = FolderReader::openSubfolder(base, name);
-        lock.lock();
-        return fd;
-    }
-    // Reopen the parent by the names from the nearest kept folder above it (or the start).
+    const std::uint32_t from = taken->from;
+    const std::uint32_t to = taken->to;
+    // The parent's descriptor is not closed meanwhile: these sub-folders count as unopened.
+    int base = parent->fd;
+    bool ownBase = false;
     std::vector<const char*> chain;
     FolderRecord* kept = parent;
-    for (; kept && kept->fd < 0; kept = kept->parent)
-        if (kept->parent)
-            chain.push_back(kept->parent->folders.terminatedName(kept->index));
-    int base = kept ? ::fcntl(kept->fd, F_DUPFD_CLOEXEC, 0) : -1;
-    lock.unlock();
-    if (!kept)
-        base = ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (auto step = chain.rbegin(); step != chain.rend() && base >= 0; ++step) {
-        const int next = FolderReader::openSubfolder(base, *step);
-        ::close(base);
-        base = next;
+    if (base < 0) {
+        // Reopen the parent by the names from the nearest kept folder above it (or the start).
+        for (; kept && kept->fd < 0; kept = kept->parent)
+            if (kept->parent)
+                chain.push_back(kept->parent->folders.terminatedName(kept->index));
+        base = kept ? ::fcntl(kept->fd, F_DUPFD_CLOEXEC, 0) : -1;
+        ownBase = true;
     }
-    const int fd = base >= 0 ? FolderReader::openSubfolder(base, name) : -1;
+    lock.unlock();
+
+    if (ownBase) {
+        if (!kept)
+            base = ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (auto level = chain.rbegin(); level != chain.rend() && base >= 0; ++level) {
+            const int next = FolderReader::openSubfolder(base, *level);
+            ::close(base);
+            base = next;
+        }
+    }
+    std::vector<FolderRecord*> records;
+    std::vector<int> fds;
+    for (std::uint32_t i = from; i < to; ++i) {
+        auto* record = new FolderRecord;
+        record->mount = MountCrossings::below(parent->mount, parent->folders.name(i));
+        const bool enter = base >= 0 && !(record->mount && record->mount->loop);
+        const int fd = enter ? FolderReader::openSubfolder(base, parent->folders.terminatedName(i))
+                             : -1;
+        if (fd >= 0)
+            readInto(*record, fd, reader);
+        record->children.resize(record->folders.count());
+        records.push_back(record);
+        fds.push_back(fd);
+    }
+
     lock.lock();
-    if (base >= 0) {
-        if (parent->fd < 0 && parent->unopened > 1 && m_kept < m_settings.keptDescriptors) {
+    if (ownBase && base >= 0) {
+        // Kept for the parent's other sub-folders, when there is room.
+        if (parent->fd < 0 && parent->unopened > to - from && m_kept < m_settings.keptDescriptors) {
             parent->fd = base;
             ++m_kept;
         } else {
             ::close(base);
         }
     }
-    return fd;
+    publish(records, fds, taken);
 }
 
 void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader)
@@ -198,47 +213,55 @@ void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader)
         m_settings.cancel);
 }
 
-void ReaderPool::publish(FolderRecord* record, int fd, PendingList::iterator taken)
+void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& fds,
+                         PendingList::iterator taken)
 {
     FolderRecord* parent = taken->parent;
-    const std::uint32_t i = taken->from;
-    record->parent = parent; // the hold the pending read had on the parent passes to the record
-    record->index = i;
-    record->top = parent == m_root ? i : parent->top;
-    link(record);
-    parent->children[i] = record;
-    const bool wanted = record->top <= m_keepTop;
-    if (wanted) {
-        record->counted = true;
-        ++m_ahead;
-        m_aheadBytes += recordBytes(*record);
-    }
-    if (--parent->unopened == 0)
+    // The one hold of the pending read on the parent becomes one per record.
+    parent->holds += std::uint32_t(records.size()) - 1;
+    parent->unopened -= std::uint32_t(records.size());
+    if (parent->unopened == 0)
         closeKept(parent);
-
-    const std::uint32_t count = record->folders.count();
-    record->children.resize(count);
-    record->unopened = count;
-    if (fd >= 0 && count > 0 && wanted && m_kept < m_settings.keptDescriptors) {
-        record->fd = fd;
-        ++m_kept;
-    } else if (fd >= 0) {
-        ::close(fd);
+    const bool waited = assemblerWaitsFor(*taken);
+    std::uint32_t available = 0;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        FolderRecord* record = records[k];
+        const std::uint32_t i = taken->from + std::uint32_t(k);
+        record->parent = parent;
+        record->index = i;
+        record->top = parent == m_root ? i : parent->top;
+        link(record);
+        parent->children[i] = record;
+        const bool wanted = record->top <= m_keepTop;
+        if (wanted) {
+            record->counted = true;
+            ++m_ahead;
+            m_aheadBytes += recordBytes(*record);
+        }
+        const std::uint32_t count = record->folders.count();
+        record->unopened = count;
+        if (fds[k] >= 0 && count > 0 && wanted && m_kept < m_settings.keptDescriptors) {
+            record->fd = fds[k];
+            ++m_kept;
+        } else if (fds[k] >= 0) {
+            ::close(fds[k]);
+        }
+        if (count > 0 && wanted) {
+            m_pending.insert(taken, {record, 0, count, false});
+            ++record->holds;
+            available += count;
+        }
     }
-    if (count > 0 && wanted) {
-        *taken = {record, 0, count, false};
-        ++record->holds;
-        if (m_idleReaders > 0)
-            m_work.notify_all();
-    } else {
-        m_pending.erase(taken);
-    }
-    m_published.notify_one();
+    m_pending.erase(taken);
+    wakeReaders(available);
+    if (waited)
+        m_published.notify_one();
 }
 
 FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
 {
     std::unique_lock lock(m_mutex);
+    freeDone();
     for (;;) {
         if (FolderRecord* record = parent->children[i]) {
             parent->children[i] = nullptr;
@@ -248,8 +271,8 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
                 record->counted = false;
                 --m_ahead;
                 m_aheadBytes -= recordBytes(*record);
-                if (m_idleReaders > 0)
-                    m_work.notify_all();
+                if (m_ahead + 1 == kMaxAhead || m_aheadBytes < kMaxAheadBytes / 2)
+                    wakeReaders(1);
             }
             return record;
         }
@@ -261,22 +284,37 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
             readTaken(lock, taken, m_ownReader);
             continue;
         }
-        // Woken by each record published; the timeout only serves to notice a cancel.
+        // Woken when the record is published; the timeout only serves to notice a cancel.
+        m_waitParent = parent;
+        m_waitIndex = i;
         m_published.wait_for(lock, std::chrono::milliseconds(10));
+        m_waitParent = nullptr;
     }
 }
 
+// No lock: once taken, only the assembler reads a record's names.
 void ReaderPool::filesUsed(FolderRecord* record)
 {
-    std::lock_guard lock(m_mutex);
     record->files.release();
 }
 
+// Records are freed in batches, to take the lock less often.
 void ReaderPool::done(FolderRecord* record)
 {
-    std::lock_guard lock(m_mutex);
-    record->assembling = false;
-    freeIfUnused(record);
+    m_done.push_back(record);
+    if (m_done.size() >= 256) {
+        std::lock_guard lock(m_mutex);
+        freeDone();
+    }
+}
+
+void ReaderPool::freeDone()
+{
+    for (FolderRecord* record : m_done) {
+        record->assembling = false;
+        freeIfUnused(record);
+    }
+    m_done.clear();
 }
 
 void ReaderPool::keepOnly(std::uint32_t top)
@@ -303,6 +341,16 @@ void ReaderPool::keepOnly(std::uint32_t top)
         closeKept(record);
     }
     m_work.notify_all();
+}
+
+// Wakes one idle reader per folder that became available, not all of them: a crowd woken for
+// one folder would only fight over the lock.
+void ReaderPool::wakeReaders(std::uint32_t folders)
+{
+    for (std::uint32_t i = 0; i < (folders + 1) / 2 && int(i) < m_idleReaders - m_waking; ++i) {
+        ++m_waking;
+        m_work.notify_one();
+    }
 }
 
 void ReaderPool::link(FolderRecord* record)

@@ -2,6 +2,7 @@
 
 #include "FolderReader.h"
 #include "FolderRecord.h"
+#include "SpinningMutex.h"
 
 #include <QByteArray>
 
@@ -49,8 +50,8 @@ public:
     void keepOnly(std::uint32_t top);
 
 private:
-    // A run of sub-folders of one parent in depth-first order: still to be taken, or one being
-    // read (then `from` is its index).
+    // A run of sub-folders of one parent in depth-first order: still to be taken, or being read
+    // by one reader.
     struct Pending {
         FolderRecord* parent;
         std::uint32_t from;
@@ -63,19 +64,24 @@ private:
     bool stopping() const;
     // Takes the first pending folder (`wanted`, or any when null); the lock is held.
     bool takeFirst(PendingList::iterator& taken, const Pending* wanted);
-    void readTaken(std::unique_lock<std::mutex>& lock, PendingList::iterator taken,
+    bool assemblerWaitsFor(const Pending& read) const;
+    void readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
                    FolderReader& reader);
-    int openForReading(std::unique_lock<std::mutex>& lock, FolderRecord* parent, std::uint32_t i);
     void readInto(FolderRecord& record, int fd, FolderReader& reader);
-    void publish(FolderRecord* record, int fd, PendingList::iterator taken);
+    void publish(std::vector<FolderRecord*>& records, std::vector<int>& fds,
+                 PendingList::iterator taken);
     void link(FolderRecord* record);
     void freeIfUnused(FolderRecord* record);
     void closeKept(FolderRecord* record);
+    void wakeReaders(std::uint32_t folders);
+    void freeDone();
 
     Settings m_settings;
-    std::mutex m_mutex;
-    std::condition_variable m_work;      // readers: something to take, or stop
-    std::condition_variable m_published; // assembler: a record it may be waiting for
+    SpinningMutex m_mutex;
+    std::condition_variable_any m_work;      // readers: something to take, or stop
+    std::condition_variable_any m_published; // assembler: the record it waits for
+    const FolderRecord* m_waitParent = nullptr; // what the assembler waits for, if it does
+    std::uint32_t m_waitIndex = 0;
     PendingList m_pending;
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
@@ -84,7 +90,9 @@ private:
     std::size_t m_ahead = 0; // records read and not yet taken
     std::size_t m_aheadBytes = 0;
     int m_idleReaders = 0;
+    int m_waking = 0; // idle readers notified and not yet awake
     bool m_stop = false;
     std::vector<std::thread> m_threads;
-    FolderReader m_ownReader; // the assembler's, for the folders it reads itself
+    FolderReader m_ownReader;          // the assembler's, for the folders it reads itself
+    std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock
 };
