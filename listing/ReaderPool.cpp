@@ -168,8 +168,8 @@ void ReaderPool::readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::i
         auto* record = new FolderRecord;
         record->mount = MountCrossings::below(parent->mount, parent->folders.name(i));
         const bool enter = base >= 0 && !(record->mount && record->mount->loop);
-        const int fd = enter ? FolderReader::openSubfolder(base, parent->folders.terminatedName(i))
-                             : -1;
+        const int fd =
+            enter ? FolderReader::openSubfolder(base, parent->folders.terminatedName(i)) : -1;
         if (fd >= 0)
             readInto(*record, fd, reader);
         record->children.resize(record->folders.count());

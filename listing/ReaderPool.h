@@ -78,8 +78,8 @@ private:
 
     Settings m_settings;
     SpinningMutex m_mutex;
-    std::condition_variable_any m_work;      // readers: something to take, or stop
-    std::condition_variable_any m_published; // assembler: the record it waits for
+    std::condition_variable_any m_work;         // readers: something to take, or stop
+    std::condition_variable_any m_published;    // assembler: the record it waits for
     const FolderRecord* m_waitParent = nullptr; // what the assembler waits for, if it does
     std::uint32_t m_waitIndex = 0;
     PendingList m_pending;

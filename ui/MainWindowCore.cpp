@@ -80,9 +80,10 @@ constexpr int kNarrowTwips = 10530;
 
 MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
     : QWidget(parent), m_services(services),
-      m_reports(services.dialogs, services.shell, services.clock)
+      m_reports(services.dialogs, services.shell, services.clock), m_walk(this)
 {
     installAccessibility();
+    m_walk.setObjectName(QStringLiteral("walkRunner"));
     setWindowTitle(texts.caption);
     buildSharedControls(texts);
 
@@ -424,7 +425,7 @@ void MainWindowCore::List_Folders_Click()
         return;
     FileCount = 0;
     beginListing();
-    setCursor(Qt::WaitCursor);
+    showWaitPointer(true);
     QPalette palette = Label11->palette();
     palette.setColor(QPalette::Window, kListingColour);
     Label11->setPalette(palette);
@@ -435,6 +436,27 @@ void MainWindowCore::List_Folders_Click()
     emptyListingLists();
     setListingControlsEnabled(false);
     m_walk.start(m_parentFolder, fileLimit());
+}
+
+// The wait pointer over the whole window, also over the controls that show a pointer of their
+// own (the text boxes), and their own pointers back afterwards.
+void MainWindowCore::showWaitPointer(bool show)
+{
+    if (show) {
+        setCursor(Qt::WaitCursor);
+        for (QWidget* control : findChildren<QWidget*>()) {
+            if (control->testAttribute(Qt::WA_SetCursor)) {
+                m_ownPointers.append({control, control->cursor()});
+                control->setCursor(Qt::WaitCursor);
+            }
+        }
+        return;
+    }
+    unsetCursor();
+    for (const auto& [control, pointer] : m_ownPointers)
+        if (control)
+            control->setCursor(pointer);
+    m_ownPointers.clear();
 }
 
 void MainWindowCore::walkFinished()
@@ -448,6 +470,12 @@ void MainWindowCore::walkFinished()
             QStringLiteral("Number of Files is crossing the limit. You can display only 32767 "
                            "Files\r\nat a time. The program will terminate at this juncture."),
             MessageIcon::Critical);
+    if (result.cutShort)
+        m_services.dialogs.message(
+            QStringLiteral("The listing was cut short: this folder holds more folders and files "
+                           "than one listing can keep. The folders and files listed so far are "
+                           "shown."),
+            MessageIcon::Exclamation);
     showListing(result);
     Label9Com->setEnabled(true);
     TickMarks[1] = m_services.clock.tickCount();
@@ -456,7 +484,7 @@ void MainWindowCore::walkFinished()
                      secondsText(ticksBetween(TickMarks[0], TickMarks[1])) +
                      QStringLiteral(" sec"));
     m_walkProgress->hide();
-    unsetCursor();
+    showWaitPointer(false);
     List_Folders->setEnabled(false);
     CreateTextFiles->setEnabled(true);
     showListedState();

@@ -9,7 +9,9 @@
 #include "WalkRunner.h"
 
 #include <QByteArray>
+#include <QCursor>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -242,6 +244,7 @@ protected:
 private:
     void buildSharedControls(const EditionTexts& texts);
     void walkFinished();
+    void showWaitPointer(bool show);
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
     void emptyModel();
@@ -259,4 +262,5 @@ private:
     LayoutControls m_layoutControls;
     const LayoutDesign* m_layoutDesign = nullptr;
     PopUpOpener m_popUpOpener;
+    QList<std::pair<QPointer<QWidget>, QCursor>> m_ownPointers; // while the wait pointer shows
 };

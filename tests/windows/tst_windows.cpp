@@ -13,6 +13,7 @@
 #include "SubfolderReader.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
+#include "WalkRunner.h"
 #include "WindowFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -36,6 +37,7 @@
 #include <mutex>
 #include <thread>
 
+#include <future>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -72,6 +74,11 @@ private slots:
 
     void editions_data();
     void stateTable_data() { editions_data(); }
+    void cutShortListingSaysSo_data() { editions_data(); }
+    void cutShortListingSaysSo();
+    void liveCountsCountWhatIsListed();
+    void waitPointerWhileListing_data() { editions_data(); }
+    void waitPointerWhileListing();
     void stateTable();
     void labelsAfterListing_data();
     void labelsAfterListing();
@@ -231,6 +238,88 @@ void TestWindows::editions_data()
     QTest::addColumn<Edition>("edition");
     QTest::newRow("list edition") << Edition::List;
     QTest::newRow("grid edition") << Edition::Grid;
+}
+
+// A store that can hold no more: the user is told, and what was listed stays.
+void TestWindows::cutShortListingSaysSo()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    for (int i = 0; i < 100; ++i)
+        fixture.tree.file("d" + QByteArray::number(i % 4) + "/f" + QByteArray::number(i));
+    auto* runner = fixture.window->findChild<WalkRunner*>(QStringLiteral("walkRunner"));
+    QVERIFY(runner);
+    runner->setWalk([](const QByteArray& folder, const WalkOptions& options) {
+        WalkOptions small = options;
+        small.capacity.entries = 40;
+        return sbBrowseAll(folder, small);
+    });
+    fixture.list();
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
+    const MessageRequest& message = fixture.platform.dialogs.messages[0];
+    QCOMPARE(message.text,
+             QStringLiteral("The listing was cut short: this folder holds more folders and files "
+                            "than one listing can keep. The folders and files listed so far are "
+                            "shown."));
+    QCOMPARE(message.icon, MessageIcon::Exclamation);
+    QCOMPARE(message.title, QStringLiteral("Tavrolin"));
+    const QString total = fixture.label(4);
+    QVERIFY2(total.startsWith(QStringLiteral("Total Files: ")), qPrintable(total));
+    const int listed = total.mid(13).toInt();
+    QVERIFY2(listed > 0 && listed < 100, qPrintable(total));
+    QVERIFY(fixture.window->CreateTextFiles->isEnabled());
+}
+
+// The limit falls among the first folder's files, so no folder is listed: the counts beside
+// Label11 never say otherwise, and they go when the listing is done.
+void TestWindows::liveCountsCountWhatIsListed()
+{
+    WindowFixture fixture(Edition::List);
+    for (int i = 0; i < 33000; ++i)
+        fixture.tree.file("only/f" + QByteArray::number(i));
+    auto* runner = fixture.window->findChild<WalkRunner*>(QStringLiteral("walkRunner"));
+    QVERIFY(runner);
+    runner->setWalk([](const QByteArray& folder, const WalkOptions& options) {
+        WalkOptions everyFolder = options;
+        everyFolder.progressInterval = std::chrono::milliseconds(0);
+        return sbBrowseAll(folder, everyFolder);
+    });
+    QStringList shown;
+    connect(runner, &WalkRunner::progress, this,
+            [&] { shown << fixture.window->walkProgress()->text(); });
+    fixture.list();
+    QVERIFY(!shown.isEmpty());
+    for (const QString& counts : shown)
+        QCOMPARE(counts, QStringLiteral("Folders: 0  Files: 32767"));
+    auto& window = static_cast<Tavrolin&>(*fixture.window);
+    QCOMPARE(window.List2->listCount(), 1); // "NO FOLDER FOUND"
+    QVERIFY(fixture.window->walkProgress()->isHidden());
+}
+
+// The wait pointer shows over the window, its text boxes included, while a listing runs.
+void TestWindows::waitPointerWhileListing()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    auto* runner = window.findChild<WalkRunner*>(QStringLiteral("walkRunner"));
+    QVERIFY(runner);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    runner->setWalk([released](const QByteArray& folder, const WalkOptions& options) {
+        released.wait();
+        return sbBrowseAll(folder, options);
+    });
+    const Qt::CursorShape textPointer = window.srchFolder->cursor().shape();
+    QSignalSpy done(&window, &MainWindowCore::listingFinished);
+    window.List_Folders_Click();
+    QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
+    for (QWidget* control : window.findChildren<QWidget*>())
+        QVERIFY2(control->cursor().shape() == Qt::WaitCursor, qPrintable(control->objectName()));
+    release->set_value();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window.srchFolder->cursor().shape(), textPointer);
 }
 
 void TestWindows::stateTable()
