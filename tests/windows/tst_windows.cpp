@@ -314,8 +314,9 @@ void TestWindows::waitPointerWhileListing()
     QSignalSpy done(&window, &MainWindowCore::listingFinished);
     window.List_Folders_Click();
     QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
-    for (QWidget* control : window.findChildren<QWidget*>())
-        QVERIFY2(control->cursor().shape() == Qt::WaitCursor, qPrintable(control->objectName()));
+    for (QWidget* control : window.findChildren<QWidget*>()) // pop-up menus are windows
+        QVERIFY2(control->isWindow() || control->cursor().shape() == Qt::WaitCursor,
+                 qPrintable(control->objectName()));
     release->set_value();
     QVERIFY(done.wait(20000));
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
