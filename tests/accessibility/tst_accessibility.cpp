@@ -369,6 +369,27 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         }
     }
     {
+        // The file-name toggle widens the window, then narrows it again.
+        ShownWindow shown(edition);
+        const int narrow = shown.window->width();
+        press(shown.window->Label8);
+        QCOMPARE(shown.window->Label8->text(), QStringLiteral("Hide File Names only"));
+        const int wide = shown.window->width();
+        QVERIFY(wide > narrow);
+        press(shown.window->Label8);
+        QCOMPARE(shown.window->Label8->text(), QStringLiteral("Show File Names only"));
+        QVERIFY(shown.window->width() < wide);
+    }
+    {
+        // Product information.
+        ShownWindow shown(edition);
+        press(shown.window->Image2);
+        QCOMPARE(shown.platform.dialogs.messages.size(), 1);
+        QVERIFY(shown.platform.dialogs.messages[0].text.startsWith(
+            QStringLiteral("This Software can be used to create text files & display:")));
+        QCOMPARE(shown.platform.dialogs.messages[0].icon, MessageIcon::Information);
+    }
+    {
         // Back to the chooser.
         ShownWindow shown(edition);
         QSignalSpy chooser(shown.window.get(), &MainWindowCore::chooserRequested);
@@ -390,6 +411,16 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         QCOMPARE(ended.count(), 1);
         // Tab does not stop on it: a key press there must not end the program.
         QVERIFY(!(shown.window->Label11->focusPolicy() & Qt::TabFocus));
+    }
+    {
+        // The chooser's contact information.
+        FakePlatform platform;
+        platform.rights.administrator = true;
+        Options options(platform.services());
+        QVERIFY(options.start());
+        press(options.Image1);
+        QCOMPARE(platform.dialogs.messages.size(), 1);
+        QCOMPARE(platform.dialogs.messages[0].icon, MessageIcon::Information);
     }
 }
 
