@@ -282,7 +282,7 @@ void TestAccessibility::chooserOpensTheEditionOnce()
         QVERIFY(!editionWindow(1 - edition));
         QVERIFY(!options.isVisible());
         QVERIFY(options.Option2->isChecked());
-        QTest::qWait(150); // nothing more follows, not even a delayed click
+        QTRY_VERIFY(!target->isDown()); // a press action's click has come and gone
         QCOMPARE(counter.shows, round + 1);
         opened->Image6_Click();
         QVERIFY(options.isVisible());
