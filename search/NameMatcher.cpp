@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kStackEntry = 512;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
+// Up to this many characters whose code is not their plain ASCII capital (Turkish has one, i)
+// are put right after the plain capitals; past it each byte is looked up.
+constexpr std::size_t kFewUnlikeAscii = 4;
 
 // The capitals of eight ASCII bytes at once: 0x20 off each byte from 'a' to 'z'. Bytes of 0x80
 // and above give garbage, which the caller discards.
@@ -25,28 +28,35 @@ std::uint64_t asciiCapitals(std::uint64_t word)
     return word - ((fromA & ~pastZ & kHighBits) >> 2);
 }
 
-// Writes the ASCII capitals of `entry` to `out` (which has room for 8 bytes more) and tells
-// whether every byte was ASCII.
+// Writes the ASCII capitals of `entry` to `out` and tells whether every byte was ASCII.
 bool asciiCapitals(QByteArrayView entry, char* out)
 {
     const char* in = entry.data();
     const std::size_t size = std::size_t(entry.size());
+    if (size < 8) {
+        unsigned char seen = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto byte = static_cast<unsigned char>(in[i]);
+            seen |= byte;
+            out[i] = char(byte >= 'a' && byte <= 'z' ? byte - 0x20 : byte);
+        }
+        return seen < 0x80;
+    }
     std::uint64_t seen = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
+    auto eightAt = [&](std::size_t at) {
         std::uint64_t word;
         std::memcpy(&word, in + at, 8);
         seen |= word;
         word = asciiCapitals(word);
         std::memcpy(out + at, &word, 8);
-    }
-    if (at < size) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, in + at, size - at);
-        seen |= word;
-        word = asciiCapitals(word);
-        std::memcpy(out + at, &word, 8);
-    }
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8)
+        eightAt(at);
+    // The last eight bytes again rather than a shorter tail: the same bytes give the same
+    // capitals, and a whole word needs no partial load.
+    if (at < size)
+        eightAt(size - 8);
     return (seen & kHighBits) == 0;
 }
 
@@ -103,14 +113,14 @@ NameMatcher::NameMatcher(const QString& text, const QLocale& locale)
             return std::nullopt;
         return static_cast<unsigned char>(0x80 + (found - wideCapitals.begin()));
     };
-    m_codesAreAsciiCapitals = true;
     for (char16_t c = 0; c < 0x80; ++c) {
         const char16_t capital = capitals[c];
         if (capital >= 0x80 && !codeOf(capital))
             wideCapitals.push_back(capital);
         m_code[c] = *codeOf(capital);
         const char16_t asciiCapital = c >= u'a' && c <= u'z' ? c - 0x20 : c;
-        m_codesAreAsciiCapitals = m_codesAreAsciiCapitals && m_code[c] == asciiCapital;
+        if (m_code[c] != asciiCapital)
+            m_unlikeAscii.push_back({char(c), char(m_code[c])});
     }
     for (const QChar c : std::as_const(m_upperText)) {
         const std::optional<unsigned char> code = codeOf(c.unicode());
@@ -146,10 +156,21 @@ bool NameMatcher::matchesByTable(QByteArrayView entry) const
         onHeap.resize(size + 8);
         codes = onHeap.data();
     }
-    const bool ascii =
-        m_codesAreAsciiCapitals ? asciiCapitals(entry, codes) : codesOf(entry, m_code, codes);
-    if (!ascii)
-        return matchesUnicode(entry);
+    if (m_unlikeAscii.size() > kFewUnlikeAscii) {
+        if (!codesOf(entry, m_code, codes))
+            return matchesUnicode(entry);
+    } else {
+        if (!asciiCapitals(entry, codes))
+            return matchesUnicode(entry);
+        const char* in = entry.data();
+        for (const auto& [byte, code] : m_unlikeAscii) {
+            for (const void* at = std::memchr(in, byte, size); at;) {
+                const std::size_t i = std::size_t(static_cast<const char*>(at) - in);
+                codes[i] = code;
+                at = std::memchr(in + i + 1, byte, size - i - 1);
+            }
+        }
+    }
     return std::string_view(codes, size).find(m_textCodes) != std::string_view::npos;
 }
 

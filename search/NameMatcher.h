@@ -6,6 +6,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The name search's matching rule: an entry matches when the search text, upper-cased by the
 // locale, occurs anywhere in the entry upper-cased the same way. Nothing else is done to either
@@ -38,6 +40,8 @@ private:
     // ASCII entry is matched through one byte per character: the code of its capital. A capital
     // that is ASCII is its own code; the others (Turkish dotted I) take codes from 0x80 up.
     std::array<unsigned char, 0x80> m_code{};
-    bool m_codesAreAsciiCapitals = false; // a-z to A-Z, the rest unchanged
+    // The characters whose code is not their plain ASCII capital (a-z to A-Z, the rest as they
+    // are), with their codes.
+    std::vector<std::pair<char, char>> m_unlikeAscii;
     std::string m_textCodes;
 };
