@@ -213,11 +213,14 @@ void TestSearch::quickPathAgreesWithTheLocale()
     for (char c = 1; c > 0; ++c)
         everyAscii += c;
     const QByteArrayList entries = {
-        "istanbul.txt", "ISTANBUL.TXT",        "Invoice (12kB)", "file_i_I.dat",
-        "a*b?c d",      "MIXED case Iiİı.txt", everyAscii,       QByteArray(700, 'z') + "@[`{"};
+        "istanbul.txt", "ISTANBUL.TXT", "Invoice (12kB)", "file_i_I.dat", "a*b?c d",
+        "MIXED case Iiİı.txt", everyAscii, QByteArray(700, 'z') + "@[`{",
+        // Around the eight bytes taken at once.
+        "abcdefg", "abcdefgh", "abcdefghi", "i-I-i-I-i-I-i-I-", "i-I-i-I-i-I-i-I-zi"};
     QStringList texts = {
-        "i",   "I",  "ist", "ISTANBUL", QString::fromUtf8("İ"), QString::fromUtf8("ı"),
-        "kb)", " d", "*b?", "ii",       QString::fromUtf8("ß"), QString::fromUtf8("\u212A")};
+        "i",   "I",   "ist", "ISTANBUL", QString::fromUtf8("İ"), QString::fromUtf8("ı"),
+        "kb)", " d",  "*b?", "ii",       QString::fromUtf8("ß"), QString::fromUtf8("\u212A"),
+        "GHI", "-ZI", "FGH", "I-I-I"};
     // Every ASCII character alone, the letters' neighbours among them.
     for (char16_t c = 1; c < 0x80; ++c)
         texts << QString(QChar(c));
