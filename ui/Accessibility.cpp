@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QRadioButton>
 
 namespace {
 
@@ -70,6 +71,64 @@ private:
     }
 };
 
+// Option buttons: Qt's own Toggle action changes the button's state without the click that the
+// windows' handlers answer (the mode messages); here every action is a click, as by the pointer.
+class OptionAccessible final : public QAccessibleWidget {
+public:
+    explicit OptionAccessible(QRadioButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(kind);
+        // A doubled ampersand shows as one; a single one marks the shortcut key.
+        QString caption = button()->text();
+        caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        caption.remove(QLatin1Char('&'));
+        return caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(toggleAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == toggleAction())
+            return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
+};
+
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -80,6 +139,8 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object)
     if (className == QLatin1String("QWidget") && widget->isWindow() &&
         widget->windowType() == Qt::Window)
         return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("QRadioButton"))
+        return new OptionAccessible(static_cast<QRadioButton*>(widget));
     if (className == QLatin1String("Picture"))
         return new ControlAccessible(widget);
     if (className == QLatin1String("QLabel") && ClickableControl::gesture(widget) != Gesture::None)

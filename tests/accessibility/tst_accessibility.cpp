@@ -369,6 +369,24 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         }
     }
     {
+        // The mode buttons: an assistive tool's action shows the message a click shows.
+        ShownWindow shown(edition);
+        QAccessibleInterface* open = accessible(shown.window->Option1);
+        open->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(shown.window->Option1->isChecked());
+        QCOMPARE(shown.platform.dialogs.messages.size(), 1);
+        QVERIFY(shown.platform.dialogs.messages[0].text.contains(QStringLiteral("directly open")));
+        QAccessibleInterface* locate = accessible(shown.window->Option2);
+        QCOMPARE(locate->text(QAccessible::Name), QStringLiteral("Locate"));
+        QCOMPARE(locate->role(), QAccessible::RadioButton);
+        QVERIFY(!locate->state().checked);
+        locate->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(shown.window->Option2->isChecked());
+        QVERIFY(locate->state().checked);
+        QCOMPARE(shown.platform.dialogs.messages.size(), 2);
+        QVERIFY(shown.platform.dialogs.messages[1].text.contains(QStringLiteral("locate")));
+    }
+    {
         // The file-name toggle widens the window, then narrows it again.
         ShownWindow shown(edition);
         const int narrow = shown.window->width();
