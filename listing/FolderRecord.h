@@ -59,10 +59,11 @@ struct FolderRecord {
     int fd = -1;                       // kept while sub-folders are still to be opened from it
     std::uint32_t unopened = 0;        // sub-folders not opened yet
     std::uint32_t holds = 0;           // child records and pending reads that need this one
-    bool waiting = true;               // read and in its parent's children, not taken yet
-    bool assembling = false;           // taken by the assembler and not done
-    bool counted = false;              // counted among the records read ahead
-    PodBuffer<FolderRecord*> children; // each sub-folder's record once read, until taken
+    bool done = false;    // the assembler has finished with it
+    bool counted = false; // counted among the records read ahead
+    // Each sub-folder's record once read, until taken; published with a release store, so the
+    // assembler finds a record without the lock.
+    PodBuffer<FolderRecord*> children;
     FolderRecord* previous = nullptr;  // every live record, for the final clean-up
     FolderRecord* next = nullptr;
 };

@@ -63,8 +63,6 @@ FolderRecord* ReaderPool::root()
     std::lock_guard lock(m_mutex);
     m_root = record;
     link(record);
-    record->waiting = false;
-    record->assembling = true;
     const std::uint32_t count = record->folders.count();
     record->children.resize(count);
     record->unopened = count;
@@ -231,12 +229,12 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
         record->index = i;
         record->top = parent == m_root ? i : parent->top;
         link(record);
-        parent->children[i] = record;
+        std::atomic_ref(parent->children[i]).store(record, std::memory_order_release);
         const bool wanted = record->top <= m_keepTop;
         if (wanted) {
             record->counted = true;
-            ++m_ahead;
-            m_aheadBytes += recordBytes(*record);
+            m_ahead.fetch_add(1, std::memory_order_relaxed);
+            m_aheadBytes.fetch_add(recordBytes(*record), std::memory_order_relaxed);
         }
         const std::uint32_t count = record->folders.count();
         record->unopened = count;
@@ -260,20 +258,23 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
 
 FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
 {
+    // Most often the record is there already: taken without the lock the readers share.
+    std::atomic_ref slot(parent->children[i]);
+    if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
+        slot.store(nullptr, std::memory_order_relaxed);
+        if (untrack(record)) {
+            std::lock_guard lock(m_mutex);
+            wakeReaders(std::uint32_t(m_idleReaders));
+        }
+        return record;
+    }
     std::unique_lock lock(m_mutex);
     freeDone();
     for (;;) {
-        if (FolderRecord* record = parent->children[i]) {
-            parent->children[i] = nullptr;
-            record->waiting = false;
-            record->assembling = true;
-            if (record->counted) {
-                record->counted = false;
-                --m_ahead;
-                m_aheadBytes -= recordBytes(*record);
-                if (m_ahead + 1 == kMaxAhead || m_aheadBytes < kMaxAheadBytes / 2)
-                    wakeReaders(1);
-            }
+        if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
+            slot.store(nullptr, std::memory_order_relaxed);
+            if (untrack(record))
+                wakeReaders(std::uint32_t(m_idleReaders));
             return record;
         }
         if (stopping())
@@ -290,6 +291,18 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         m_published.wait_for(lock, std::chrono::milliseconds(10));
         m_waitParent = nullptr;
     }
+}
+
+// No longer counted as read ahead; true when readers may be waiting for room.
+bool ReaderPool::untrack(FolderRecord* record)
+{
+    if (!record->counted)
+        return false;
+    record->counted = false;
+    const std::size_t bytes = recordBytes(*record);
+    const std::size_t before = m_ahead.fetch_sub(1, std::memory_order_relaxed);
+    const std::size_t bytesBefore = m_aheadBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    return before >= kMaxAhead || bytesBefore >= kMaxAheadBytes;
 }
 
 // No lock: once taken, only the assembler reads a record's names.
@@ -311,7 +324,7 @@ void ReaderPool::done(FolderRecord* record)
 void ReaderPool::freeDone()
 {
     for (FolderRecord* record : m_done) {
-        record->assembling = false;
+        record->done = true;
         freeIfUnused(record);
     }
     m_done.clear();
@@ -333,11 +346,7 @@ void ReaderPool::keepOnly(std::uint32_t top)
     for (FolderRecord* record = m_records; record; record = record->next) {
         if (record == m_root || record->top <= top)
             continue;
-        if (record->counted) {
-            record->counted = false;
-            --m_ahead;
-            m_aheadBytes -= recordBytes(*record);
-        }
+        untrack(record);
         closeKept(record);
     }
     m_work.notify_all();
@@ -363,7 +372,7 @@ void ReaderPool::link(FolderRecord* record)
 
 void ReaderPool::freeIfUnused(FolderRecord* record)
 {
-    while (record && !record->waiting && !record->assembling && record->holds == 0) {
+    while (record && record->done && record->holds == 0) {
         FolderRecord* parent = record->parent;
         (record->previous ? record->previous->next : m_records) = record->next;
         if (record->next)

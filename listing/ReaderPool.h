@@ -75,6 +75,7 @@ private:
     void closeKept(FolderRecord* record);
     void wakeReaders(std::uint32_t folders);
     void freeDone();
+    bool untrack(FolderRecord* record);
 
     Settings m_settings;
     SpinningMutex m_mutex;
@@ -87,8 +88,8 @@ private:
     FolderRecord* m_root = nullptr;
     std::uint32_t m_keepTop = UINT32_MAX;
     int m_kept = 0;          // descriptors kept open
-    std::size_t m_ahead = 0; // records read and not yet taken
-    std::size_t m_aheadBytes = 0;
+    std::atomic<std::size_t> m_ahead{0}; // records read and not yet taken
+    std::atomic<std::size_t> m_aheadBytes{0};
     int m_idleReaders = 0;
     int m_waking = 0; // idle readers notified and not yet awake
     bool m_stop = false;
