@@ -8,22 +8,31 @@
 // Each contender runs as a process of its own, so its peak memory (the largest resident set,
 // from wait4) is its own. Our walk runs through `walk_bench --once DIR THREADS`, which reports
 // its own wall time (the walk only, from inside), its peak less the process's resident set
-// before the walk, the store's bytes and a checksum of the four lists.
+// before the walk, the store's bytes and a checksum of the four lists. The floor line is a bare
+// reading of the same tree on every hardware thread, in no order and keeping nothing: what the
+// machine allows at best.
 
 #include "EntryList.h"
+#include "FolderReader.h"
 #include "FolderWalk.h"
 #include "TreeMaker.h"
 
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +93,61 @@ int walkOnce(const QByteArray& tree, int threads)
     return 0;
 }
 
+// The floor: every hardware thread reading folders and stat'ing files as fast as it can, in no
+// order, keeping nothing but a count. Prints "seconds 0 0 entries 0".
+int floorOnce(const QByteArray& tree)
+{
+    const int root = ::open(tree.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::mutex mutex;
+    std::condition_variable more;
+    std::vector<std::string> work{"."};
+    int busy = 0;
+    std::atomic<long long> entries{0};
+    const auto start = std::chrono::steady_clock::now();
+    auto worker = [&] {
+        FolderReader reader;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return !work.empty() || busy == 0; });
+            if (work.empty())
+                return;
+            const std::string folder = std::move(work.back());
+            work.pop_back();
+            ++busy;
+            lock.unlock();
+            std::vector<std::string> found;
+            const int fd = ::openat(root, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            long long seen = 0;
+            if (fd >= 0) {
+                reader.forEach(fd, [&](const char* name, std::size_t, unsigned char type) {
+                    ++seen;
+                    if (type == DT_DIR) {
+                        found.push_back(folder + '/' + name);
+                    } else {
+                        struct stat status {};
+                        ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW);
+                    }
+                });
+                ::close(fd);
+            }
+            entries += seen;
+            lock.lock();
+            --busy;
+            for (std::string& next : found)
+                work.push_back(std::move(next));
+            more.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::printf("%.6f 0 0 %lld 0\n", secondsSince(start), entries.load());
+    ::close(root);
+    return 0;
+}
+
 struct Run {
     double seconds = -1;
     long peakKilobytes = 0;
@@ -141,7 +205,7 @@ bool dropPageCache()
 struct Contender {
     std::string name;
     std::vector<std::string> command;
-    int ourThreads = -1; // >= 0: our walk with this many threads
+    int ourThreads = -1; // >= 0: our walk with this many threads; 99: the floor
     double best = 1e300;
     long peakKilobytes = 0;
     bool available = true;
@@ -163,6 +227,8 @@ int main(int argc, char** argv)
                     (long long)shape.files, (unsigned long long)bytes);
         return 0;
     }
+    if (argc >= 3 && std::string(argv[1]) == "--floor")
+        return floorOnce(argv[2]);
     if (argc >= 4 && std::string(argv[1]) == "--once")
         return walkOnce(argv[2], std::atoi(argv[3]));
     if (argc < 2) {
@@ -194,6 +260,7 @@ int main(int argc, char** argv)
     std::vector<Contender> contenders = {
         contender("walk, one thread", {program, "--once", tree, "1"}, 1),
         contender("walk, all threads", {program, "--once", tree, "0"}, 0),
+        contender("floor: getdents64 + fstatat", {program, "--floor", tree}, 99),
         contender("find -printf '%p\\n'", {"find", tree, "-printf", "%p\n"}),
         contender("du -abl", {"du", "-abl", tree}),
         contender("fdfind -HI --no-ignore .", {"fdfind", "-HI", "--no-ignore", ".", tree}),
@@ -231,8 +298,10 @@ int main(int argc, char** argv)
                 std::sscanf(run.output.c_str(), "%lf %ld %zu %lld %llu", &inside, &peak,
                             &storeBytes, &entries, &sum);
                 seconds = inside;
-                checksums.push_back(sum);
-                contender.report = run.output;
+                if (contender.ourThreads != 99) {
+                    checksums.push_back(sum);
+                    contender.report = run.output;
+                }
             }
             contender.best = std::min(contender.best, seconds);
             contender.peakKilobytes = std::max(contender.peakKilobytes, peak);

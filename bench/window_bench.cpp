@@ -31,7 +31,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
+    QElapsedTimer walkTimer;
+    walkTimer.start();
     sbBrowseAll(argv[1]); // warms the cache, as the walk benchmark does
+    std::printf("the walk alone (warming the cache): %lld ms\n", (long long)walkTimer.elapsed());
 
     QtDialogs dialogs;
     DesktopShell shell(dialogs);
