@@ -229,7 +229,6 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
         record->index = i;
         record->top = parent == m_root ? i : parent->top;
         link(record);
-        std::atomic_ref(parent->children[i]).store(record, std::memory_order_release);
         const bool wanted = record->top <= m_keepTop;
         if (wanted) {
             record->counted = true;
@@ -249,6 +248,8 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
             ++record->holds;
             available += count;
         }
+        // Last: from here on the assembler may take it without the lock.
+        std::atomic_ref(parent->children[i]).store(record, std::memory_order_release);
     }
     m_pending.erase(taken);
     wakeReaders(available);

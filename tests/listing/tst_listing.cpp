@@ -1,4 +1,5 @@
 #include "EntryList.h"
+#include "FolderReader.h"
 #include "FolderWalk.h"
 #include "LinuxVolumes.h"
 #include "ListingStore.h"
@@ -376,6 +377,7 @@ private slots:
     void deeperThanTheOpenFileLimit();
     void cancelEndsTheWalkAndClosesEveryDescriptor();
     void runnerNeverWaitsForAHungWalk();
+    void readerStopsInsideAFolder();
     void bindMountOfAFolderInsideItselfIsNotEntered();
     void fullStoreKeepsWhatWasListed_data();
     void fullStoreKeepsWhatWasListed();
@@ -706,8 +708,11 @@ void TestListing::deeperThanTheOpenFileLimit()
     constexpr int kLevels = 3000;
     const DeepTree tree(kLevels);
     const std::optional<QByteArray> report = inChild([&] {
-        const rlimit limit{1024, 1024};
-        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        // A soft limit of 1,024 below a higher hard one, so raising it would show.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 1024;
+        if (limit.rlim_max < 2048 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             ::_exit(kChildRefused);
         QByteArray text;
         for (const WalkWay& way : kWalkWays) {
@@ -724,16 +729,18 @@ void TestListing::deeperThanTheOpenFileLimit()
                     QByteArray::number(store.fileCount()) + " " + QByteArray::number(topBytes) +
                     " " + QByteArray::number(deepest) + "\n";
         }
-        return text;
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        return text + "soft limit " + QByteArray::number(qulonglong(limit.rlim_cur)) + "\n";
     });
     if (!report)
-        QSKIP("the open-file limit could not be set");
+        QSKIP("the open-file limit could not be set to 1024 below a hard limit of 2048 or more");
     // Every "d" and "e" folder and every file; the top folder holds every file below it.
     QByteArray expected;
     for (const WalkWay& way : kWalkWays)
         expected +=
             QByteArray(way.name) + ": 6000 3000 2999 " + QByteArray::number(kLevels - 1) + "\n";
-    QCOMPARE(*report, expected);
+    // The walk left the open-file limit as it found it.
+    QCOMPARE(*report, expected + "soft limit 1024\n");
 }
 
 void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
@@ -756,6 +763,30 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
         QVERIFY2(result.store->folderCount() < whole.store->folderCount(), way.name);
         QCOMPARE(openDescriptors(), before);
     }
+}
+
+// A cancel set while a large folder is read stops the reading at the next entry, not at the
+// end of the folder or of the buffer.
+void TestListing::readerStopsInsideAFolder()
+{
+    TestTree tree;
+    for (int i = 0; i < 3000; ++i)
+        tree.file("big/" + QByteArray::number(i));
+    const int fd = ::open(tree.path("big").constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    FolderReader reader;
+    std::atomic_bool cancel{false};
+    int seen = 0;
+    const bool whole = reader.forEach(
+        fd,
+        [&](const char*, std::size_t, unsigned char) {
+            if (++seen == 10)
+                cancel = true;
+        },
+        &cancel);
+    ::close(fd);
+    QVERIFY(!whole);
+    QCOMPARE(seen, 10);
 }
 
 // A walk that never returns, as one stuck on a dead network mount: the runner goes at once.
