@@ -37,9 +37,10 @@ bool SubfolderReader::read(const QByteArray& folder, std::vector<Subfolder>& sub
     const bool countsTell = ::fstatfs(fd, &fileSystem) == 0 &&
                             linkCountCountsSubfolders(long(fileSystem.f_type)) &&
                             ::fstat(fd, &self) == 0;
-    const bool complete =
-        m_reader.forEach(fd, [&](const char* name, std::size_t length, unsigned char type) {
-            if (abort.load(std::memory_order_relaxed) || !FolderReader::isFolder(fd, name, type))
+    const bool complete = m_reader.forEach(
+        fd,
+        [&](const char* name, std::size_t length, unsigned char type) {
+            if (!FolderReader::isFolder(fd, name, type))
                 return;
             Subfolder subfolder{QByteArray(name, qsizetype(length)), SubfolderHint::Unknown};
             struct stat status {};
@@ -48,7 +49,8 @@ bool SubfolderReader::read(const QByteArray& folder, std::vector<Subfolder>& sub
                 status.st_dev == self.st_dev)
                 subfolder.hint = hintFromLinkCount(status.st_nlink);
             subfolders.push_back(std::move(subfolder));
-        });
+        },
+        &abort);
     ::close(fd);
-    return complete && !abort.load(std::memory_order_relaxed);
+    return complete;
 }
