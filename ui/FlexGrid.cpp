@@ -2,6 +2,7 @@
 
 #include "EntryListModel.h"
 #include "ListingStore.h"
+#include "MenuKey.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -232,6 +233,18 @@ void FlexGrid::setNormalColours(QColor background, QColor foreground)
 }
 
 void FlexGrid::keyboardSearch(const QString&) {}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!isMenuKey(*event)) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A grid's menu opens with no current row too; its commands then do nothing.
+    const QRect current = visualRect(currentIndex());
+    emit MouseDown(Qt::RightButton, current.isValid() ? current.center() : QPoint(0, 0));
+}
 
 void FlexGrid::mousePressEvent(QMouseEvent* event)
 {

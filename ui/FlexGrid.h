@@ -70,13 +70,14 @@ signals:
     // A left double-click on the current row; it follows the Click on that row.
     void DblClick();
     // Any button press on the viewport, before the current row moves. Only the left button
-    // moves it.
+    // moves it. The menu key counts as a right press on the current row.
     void MouseDown(Qt::MouseButton button, QPoint viewportPosition);
     // Just before the current cell changes, while the old one is still current: for mouse,
     // keyboard and setRow alike.
     void LeaveCell();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "EntryListModel.h"
 #include "ListingStore.h"
+#include "MenuKey.h"
 
 #include <QMouseEvent>
 
@@ -99,6 +100,17 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
     if (command & QItemSelectionModel::Deselect)
         return QItemSelectionModel::NoUpdate;
     return command;
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!isMenuKey(*event)) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_listIndex >= 0)
+        emit MouseDown(Qt::RightButton, itemRect(m_listIndex).center());
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event)

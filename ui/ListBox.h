@@ -52,10 +52,11 @@ signals:
     // A double-click on the selected entry; it follows the Click that selected it.
     void DblClick();
     // Any button press on the viewport, before the selection changes. Only a left press on an
-    // entry changes the selection.
+    // entry changes the selection. The menu key counts as a right press on the selected entry.
     void MouseDown(Qt::MouseButton button, QPoint viewportPosition);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

@@ -129,6 +129,8 @@ private slots:
     void gridRightClickKeepsTheCurrentRow_data();
     void gridRightClickKeepsTheCurrentRow();
     void gridCommandsOnAnEmptyGrid();
+    void menuKeyOpensTheMenu_data();
+    void menuKeyOpensTheMenu();
     void commands_data();
     void commands();
 
@@ -445,6 +447,63 @@ void TestMenus::gridRightClickKeepsTheCurrentRow()
     // Left and middle presses open nothing.
     press(clicked, Qt::MiddleButton, at);
     QCOMPARE(menus.opened.size(), 1);
+}
+
+void TestMenus::menuKeyOpensTheMenu_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("menu"); // empty: none opens
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("List2 menu key")
+        << Edition::List << "List2" << int(Qt::Key_Menu) << none << "mnuPopUp2";
+    QTest::newRow("List3 menu key")
+        << Edition::List << "List3" << int(Qt::Key_Menu) << none << "mnuPopUp";
+    QTest::newRow("List3 Shift+F10") << Edition::List << "List3" << int(Qt::Key_F10)
+                                     << Qt::KeyboardModifiers(Qt::ShiftModifier) << "mnuPopUp";
+    QTest::newRow("List3 F10 alone") << Edition::List << "List3" << int(Qt::Key_F10) << none << "";
+    QTest::newRow("List4") << Edition::List << "List4" << int(Qt::Key_Menu) << none << "";
+    QTest::newRow("MSFlexGrid2") << Edition::Grid << "MSFlexGrid2" << int(Qt::Key_Menu) << none
+                                 << "mnuPopUp2";
+    QTest::newRow("MSFlexGrid3 Shift+F10")
+        << Edition::Grid << "MSFlexGrid3" << int(Qt::Key_F10)
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << "mnuPopUp";
+    QTest::newRow("MSFlexGrid4") << Edition::Grid << "MSFlexGrid4" << int(Qt::Key_Menu) << none
+                                 << "";
+}
+
+// The keyboard's menu request acts as a right-click on the selected entry.
+void TestMenus::menuKeyOpensTheMenu()
+{
+    QFETCH(Edition, edition);
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, menu);
+    WindowFixture fixture(edition);
+    for (int i = 0; i < 5; ++i)
+        fixture.tree.file("d" + QByteArray::number(i) + "/f", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MenuRecorder menus(window);
+    auto* view = window.findChild<QAbstractItemView*>(control);
+    QVERIFY(view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entryCentre(view, 2));
+    const QByteArray text1 = window.Text1->path();
+    const QByteArray text2 = window.Text2->path();
+
+    QTest::keyClick(view, Qt::Key(key), modifiers);
+    QCOMPARE(menus.opened, menu.isEmpty() ? QStringList() : QStringList{menu});
+    if (menu.isEmpty())
+        return;
+    QCOMPARE(menus.positions[0], view->viewport()->mapToGlobal(entryCentre(view, 2)));
+    QCOMPARE(view->currentIndex().row(), 2);
+    QCOMPARE(window.Text1->path(), text1);
+    QCOMPARE(window.Text2->path(), text2);
 }
 
 void TestMenus::gridCommandsOnAnEmptyGrid()
