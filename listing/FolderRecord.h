@@ -56,14 +56,14 @@ struct FolderRecord {
     const MountCrossings::Step* mount = nullptr; // on the way to a mount point below the start
 
     // Bookkeeping, under the pool's lock.
-    int fd = -1;                       // kept while sub-folders are still to be opened from it
-    std::uint32_t unopened = 0;        // sub-folders not opened yet
-    std::uint32_t holds = 0;           // child records and pending reads that need this one
-    bool done = false;    // the assembler has finished with it
-    bool counted = false; // counted among the records read ahead
+    int fd = -1;                // kept while sub-folders are still to be opened from it
+    std::uint32_t unopened = 0; // sub-folders not opened yet
+    std::uint32_t holds = 0;    // child records and pending reads that need this one
+    bool done = false;          // the assembler has finished with it
+    bool counted = false;       // counted among the records read ahead
     // Each sub-folder's record once read, until taken; published with a release store, so the
     // assembler finds a record without the lock.
     PodBuffer<FolderRecord*> children;
-    FolderRecord* previous = nullptr;  // every live record, for the final clean-up
+    FolderRecord* previous = nullptr; // every live record, for the final clean-up
     FolderRecord* next = nullptr;
 };

@@ -294,7 +294,9 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
     }
 }
 
-// No longer counted as read ahead; true when readers may be waiting for room.
+// No longer counted as read ahead. True when the records read ahead just fell to half the bound:
+// readers that stopped at the bound are woken then, all at once, rather than one per record
+// taken, which would keep them waking and sleeping.
 bool ReaderPool::untrack(FolderRecord* record)
 {
     if (!record->counted)
@@ -303,7 +305,8 @@ bool ReaderPool::untrack(FolderRecord* record)
     const std::size_t bytes = recordBytes(*record);
     const std::size_t before = m_ahead.fetch_sub(1, std::memory_order_relaxed);
     const std::size_t bytesBefore = m_aheadBytes.fetch_sub(bytes, std::memory_order_relaxed);
-    return before >= kMaxAhead || bytesBefore >= kMaxAheadBytes;
+    return before == kMaxAhead / 2 + 1 ||
+           (bytesBefore >= kMaxAheadBytes / 2 && bytesBefore - bytes < kMaxAheadBytes / 2);
 }
 
 // No lock: once taken, only the assembler reads a record's names.

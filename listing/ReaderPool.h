@@ -87,7 +87,7 @@ private:
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
     std::uint32_t m_keepTop = UINT32_MAX;
-    int m_kept = 0;          // descriptors kept open
+    int m_kept = 0;                      // descriptors kept open
     std::atomic<std::size_t> m_ahead{0}; // records read and not yet taken
     std::atomic<std::size_t> m_aheadBytes{0};
     int m_idleReaders = 0;

@@ -1,28 +1,35 @@
 #pragma once
 
-#include <pthread.h>
+#include <atomic>
+#include <thread>
 
-// A mutex that spins a little before it sleeps. The reader pool's lock is held for a few
-// hundred nanoseconds at a time by many threads; handing it over through the kernel each time
-// costs more than the work it guards.
+// A lock that spins, then yields, and never sleeps in the kernel. The reader pool's lock is held
+// for well under a microsecond at a time by many threads; a mutex that puts waiters to sleep and
+// wakes them through the kernel cost more than the reading (measured: twice the walk's time on
+// 16 threads). Yielding after a short spin lets a holder that was preempted run again.
 class SpinningMutex {
 public:
-    SpinningMutex()
+    void lock()
     {
-        pthread_mutexattr_t attributes;
-        pthread_mutexattr_init(&attributes);
-        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
-        pthread_mutex_init(&m_mutex, &attributes);
-        pthread_mutexattr_destroy(&attributes);
+        for (int spins = 0; m_locked.exchange(true, std::memory_order_acquire);) {
+            while (m_locked.load(std::memory_order_relaxed)) {
+                if (++spins < 100)
+                    pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
     }
-    ~SpinningMutex() { pthread_mutex_destroy(&m_mutex); }
-    SpinningMutex(const SpinningMutex&) = delete;
-    SpinningMutex& operator=(const SpinningMutex&) = delete;
-
-    void lock() { pthread_mutex_lock(&m_mutex); }
-    bool try_lock() { return pthread_mutex_trylock(&m_mutex) == 0; }
-    void unlock() { pthread_mutex_unlock(&m_mutex); }
+    bool try_lock() { return !m_locked.exchange(true, std::memory_order_acquire); }
+    void unlock() { m_locked.store(false, std::memory_order_release); }
 
 private:
-    pthread_mutex_t m_mutex;
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    std::atomic_bool m_locked{false};
 };
