@@ -329,14 +329,16 @@ void TavrolinMSF::SaveMSFlexGrid3Contents_Click()
     m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
 }
 
+// The current rows, not the path boxes: right after a listing the rows are current but no click
+// has filled the boxes yet.
 void TavrolinMSF::SaveFileTo_MSF3_Click()
 {
-    m_reports.SaveFile(Text2->path(), MSFlexGrid4->text(), ReportEdition::Grid);
+    m_reports.SaveFile(selectedFilePath(), selectedFileName(), ReportEdition::Grid);
 }
 
 void TavrolinMSF::CopyFolders_Click()
 {
-    m_reports.CopyFolders(Text1->path(), MSFlexGrid2->text(), ReportEdition::Grid);
+    m_reports.CopyFolders(selectedFolderPath(), MSFlexGrid2->text(), ReportEdition::Grid);
 }
 
 void TavrolinMSF::rightClicked(FlexGrid* grid, QMenu* menu, Qt::MouseButton button, QPoint position)

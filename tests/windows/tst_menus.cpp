@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -694,6 +695,12 @@ void TestMenus::commandsRightAfterListing_data()
             << edition << "OpenThisFile" << int(Kind::Open) << false;
         QTest::addRow("%s LocateThisFile", e)
             << edition << "LocateThisFile" << int(Kind::Reveal) << false;
+        QTest::addRow("%s CopyFolders", e)
+            << edition << "CopyFolders" << int(Kind::CopyTree) << true;
+        // No shell request: the file is copied into the output folder.
+        QTest::addRow("%s save the file", e)
+            << edition << (edition == Edition::List ? "SaveFile_3" : "SaveFileTo_MSF3") << -1
+            << false;
     }
 }
 
@@ -716,6 +723,8 @@ void TestMenus::commandsRightAfterListing()
                                  : (folder ? "MSFlexGrid2" : "MSFlexGrid3"));
     press(view, Qt::RightButton, entryCentre(view, 0));
     QCOMPARE(menus.opened.size(), 1);
+    const QString output = m_home.path() + QStringLiteral("/Kelvarin");
+    QVERIFY(QDir().mkpath(output));
     menus.choose(item);
     QByteArray expected;
     if (auto* list = qobject_cast<Tavrolin*>(&window))
@@ -724,7 +733,17 @@ void TestMenus::commandsRightAfterListing()
         expected = folder ? static_cast<TavrolinMSF&>(window).MSFlexGrid1->textAt(0)
                           : static_cast<TavrolinMSF&>(window).MSFlexGrid3->textAt(0);
     QVERIFY(!expected.isEmpty());
-    const QList<RecordingShell::Request> requests{{RecordingShell::Kind(shellKind), expected, {}}};
+    if (shellKind < 0) {
+        const QString copy =
+            output + QLatin1Char('/') + QFileInfo(QFile::decodeName(expected)).fileName();
+        QVERIFY2(QFile::remove(copy), qPrintable(copy));
+        QCOMPARE(fixture.platform.shell.requests, {});
+        return;
+    }
+    const auto kind = RecordingShell::Kind(shellKind);
+    const QByteArray destination =
+        kind == RecordingShell::Kind::CopyTree ? QFile::encodeName(output) : QByteArray();
+    const QList<RecordingShell::Request> requests{{kind, expected, destination}};
     QCOMPARE(fixture.platform.shell.requests, requests);
 }
 
