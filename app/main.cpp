@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavrolin"));
+    app.setDesktopFileName(QStringLiteral("tavrolin")); // the menu entry, so its icon is shown
     app.setQuitOnLastWindowClosed(false); // hiding the chooser must not end the program
 
     QtDialogs dialogs;

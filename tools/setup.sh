@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12 (as root, or through sudo) and builds into build/.
+# With --packages-only it installs and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-base
-          gstreamer1.0-plugins-good dbus-daemon dbus-bin libqt6svg6)
+          gstreamer1.0-plugins-good dbus-daemon dbus-bin libqt6svg6 clang-format-14
+          desktop-file-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -17,6 +19,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
 fi
+[ "${1:-}" = --packages-only ] && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${JOBS:-$(nproc)}"

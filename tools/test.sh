@@ -1,6 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test without a display.
-set -euo pipefail
+# Installs what is missing, checks the format, builds with warnings as errors and runs every test
+# without a display; then builds into build-sanitize/ and runs every test again under
+# AddressSanitizer and UndefinedBehaviorSanitizer. JOBS sets the parallel jobs (default: all CPUs).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+jobs=${JOBS:-$(nproc)}
+
+bash tools/setup.sh --packages-only || exit 1
+
+failed=()
+summary=()
+run_step() {
+    local name=$1
+    shift
+    echo "=== $name"
+    "$@" || failed+=("$name")
+}
+build_and_test() {
+    local folder=$1
+    shift
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+        cmake --build "$folder" -j"$jobs" || return 1
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$folder" --output-on-failure -j"$jobs" |
+        tee "$folder/ctest.log"
+    local status=${PIPESTATUS[0]}
+    summary+=("$folder: $(grep -E 'tests passed|tests failed' "$folder/ctest.log" | tail -n 1)")
+    return "$status"
+}
+
+run_step "format" bash tools/check-format.sh
+run_step "build and test (warnings as errors)" \
+    build_and_test build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTAVROLIN_SANITIZE=OFF
+run_step "build and test (AddressSanitizer, UndefinedBehaviorSanitizer)" \
+    build_and_test build-sanitize -DTAVROLIN_SANITIZE=ON
+
+echo "==="
+printf '%s\n' "${summary[@]}"
+if ((${#failed[@]})); then
+    printf 'FAILED: %s\n' "${failed[@]}"
+    exit 1
+fi
+echo "format, warnings-as-errors build, tests and sanitizer tests all passed"

@@ -14,6 +14,10 @@
 #include <sys/mount.h>
 #include <sys/sysmacros.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 static constexpr int kNamespaceRefused = 77;
 
 // The mounts the child makes below its folder, as the file system's bytes.
@@ -50,6 +54,10 @@ int volumesChild(int argc, char** argv)
         return 1;
     }
     if (strcmp(argv[2], "without-proc") == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer needs /proc to check at exit; check now, while it is there.
+        __lsan_do_leak_check();
+#endif
         // As in a chroot without /proc: no mount table to read.
         if (!mounted("tavrolin-empty", "/proc", "tmpfs", "size=64k"))
             return 1;
@@ -305,6 +313,9 @@ void TestVolumes::listsVolumesOfPrivateMounts()
 
 void TestVolumes::listsRootWithoutMountTable()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    qInfo("LeakSanitizer cannot check the child at exit without /proc: it checks before hiding it");
+#endif
     const QMap<QByteArray, ListedVolume> listed = runChild({QStringLiteral("without-proc")});
     SKIP_WHEN_REFUSED(listed);
     QCOMPARE(listed.keys(), QList<QByteArray>{"/"});
