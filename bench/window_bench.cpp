@@ -3,8 +3,8 @@
 //   window_bench DIR      (runs offscreen unless a display is given)
 
 #include "DesktopShell.h"
-#include "FolderWalk.h"
 #include "FlexGrid.h"
+#include "FolderWalk.h"
 #include "LinuxVolumes.h"
 #include "PosixRights.h"
 #include "QtDialogs.h"
