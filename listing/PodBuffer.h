@@ -18,7 +18,8 @@ public:
     {
         if (this != &other) {
             resizeStorage(other.m_size);
-            std::memcpy(m_data, other.m_data, other.m_size * sizeof(T));
+            if (other.m_size != 0) // an empty buffer may hold no storage: memcpy takes no null
+                std::memcpy(m_data, other.m_data, other.m_size * sizeof(T));
             m_size = other.m_size;
         }
         return *this;
@@ -44,7 +45,8 @@ public:
     {
         if (m_size + count > m_capacity)
             grow(m_size + count);
-        std::memcpy(m_data + m_size, values, count * sizeof(T));
+        if (count != 0)
+            std::memcpy(m_data + m_size, values, count * sizeof(T));
         m_size += count;
     }
     void reserve(std::size_t count)
