@@ -30,8 +30,8 @@ public:
     std::size_t bytes() const { return m_bytes.size() + m_ends.size() * sizeof(std::uint32_t); }
     void release()
     {
-        m_bytes = {};
-        m_ends = {};
+        m_bytes.release();
+        m_ends.release();
     }
 
 private:

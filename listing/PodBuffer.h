@@ -64,6 +64,12 @@ public:
     }
     void shrink_to_fit() { resizeStorage(m_size); }
     void clear() { m_size = 0; }
+    // Empties it and gives its memory back.
+    void release()
+    {
+        resizeStorage(0);
+        m_size = 0;
+    }
 
 private:
     void grow(std::size_t needed)
