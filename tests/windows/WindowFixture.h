@@ -7,14 +7,34 @@
 #include "TestTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 enum class Edition { List, Grid };
 Q_DECLARE_METATYPE(Edition)
+
+// Rows for a test that runs once in each edition.
+inline void editionRows()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::newRow("list edition") << Edition::List;
+    QTest::newRow("grid edition") << Edition::Grid;
+}
+
+// The output folder lives in the home folder: keep the tests' files out of the real one. Texts
+// are compared in one known locale.
+inline void useTestHome(const QTemporaryDir& home)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
+}
 
 inline Volume volumeAt(const QByteArray& root, DriveType type, const QString& label, bool readable)
 {

@@ -122,26 +122,21 @@ Q_DECLARE_METATYPE(Expected)
 class TestLayout : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-    }
+    void initTestCase() { useTestHome(m_home); }
 
     void layoutTable_data();
     void layoutTable();
-    void editions_data();
-    void windowFollowsItsState_data() { editions_data(); }
+    void windowFollowsItsState_data() { editionRows(); }
     void windowFollowsItsState();
-    void fileNameToggle_data() { editions_data(); }
+    void fileNameToggle_data() { editionRows(); }
     void fileNameToggle();
-    void disabledControlsDoNothing_data() { editions_data(); }
+    void disabledControlsDoNothing_data() { editionRows(); }
     void disabledControlsDoNothing();
-    void statusLabelsShowTheirWholeText_data() { editions_data(); }
+    void statusLabelsShowTheirWholeText_data() { editionRows(); }
     void statusLabelsShowTheirWholeText();
     void hintShowsOneAmpersand_data();
     void hintShowsOneAmpersand();
-    void productInformation_data() { editions_data(); }
+    void productInformation_data() { editionRows(); }
     void productInformation();
     void chooserInformation();
 
@@ -203,13 +198,6 @@ void TestLayout::layoutTable()
         QVERIFY(qAbs(layout.Frame2.right() + 1 - layout.Frame3.left()) <= 1);
     QCOMPARE(layout.Text2.width(), layout.Text1.width());
     QCOMPARE(layout.Label1_6.right(), std::max(layout.Label1_6.left() - 1, layout.Label5.right()));
-}
-
-void TestLayout::editions_data()
-{
-    QTest::addColumn<Edition>("edition");
-    QTest::newRow("list edition") << Edition::List;
-    QTest::newRow("grid edition") << Edition::Grid;
 }
 
 void TestLayout::windowFollowsItsState()

@@ -112,10 +112,8 @@ class TestMenus : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         // An ampersand in the home folder's name checks that captions show the path as it is.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
+        useTestHome(m_home);
     }
 
     void captions_data();

@@ -58,13 +58,7 @@ CommandStates statesOf(const MainWindowCore& window)
 class TestWindows : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        // The output folder lives in the home folder: keep the tests' files out of the real one.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-    }
+    void initTestCase() { useTestHome(m_home); }
 
     void chooserForAdministrator();
     void chooserForUser_data();
@@ -235,9 +229,7 @@ void TestWindows::closingEndsTheProgram()
 
 void TestWindows::editions_data()
 {
-    QTest::addColumn<Edition>("edition");
-    QTest::newRow("list edition") << Edition::List;
-    QTest::newRow("grid edition") << Edition::Grid;
+    editionRows();
 }
 
 // A store that can hold no more: the user is told, and what was listed stays.
