@@ -34,5 +34,5 @@ exec_line=$(value Exec)
 icon=$(value Icon)
 icon_file=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
 [ -f "$icon_file" ] || fail "Icon=$icon has no scalable icon in hicolor"
-grep -q '<svg[^>]*viewBox=' "$icon_file" || fail "$icon_file is not a scalable SVG"
+tr '\n' ' ' <"$icon_file" | grep -q '<svg[^>]*viewBox=' || fail "$icon_file is not a scalable SVG"
 echo "installed: ${expected[*]}"
