@@ -97,6 +97,26 @@ void MainWindowCore::showFileSerialNumber()
     m_services.dialogs.message(kSerialNumber + QString::number(selectedFilePosition() + 1));
 }
 
+void MainWindowCore::saveFolderList()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FolderPaths);
+}
+
+void MainWindowCore::saveFileList()
+{
+    m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
+}
+
+void MainWindowCore::saveSelectedFile()
+{
+    m_reports.SaveFile(selectedFilePath(), selectedFileName(), reportEdition());
+}
+
+void MainWindowCore::copySelectedFolder()
+{
+    m_reports.CopyFolders(selectedFolderPath(), selectedFolderEntry(), reportEdition());
+}
+
 void MainWindowCore::showFileName(const QString& heading)
 {
     m_services.dialogs.message(heading + QStringLiteral("\r\n\r\n") + capitals(selectedFileName()));

@@ -169,6 +169,8 @@ protected:
     // another item.
     virtual int selectedFolderPosition() const = 0;
     virtual QByteArray selectedFolderPath() const = 0;
+    // The selected folder's entry in the folder-size list: its name and size.
+    virtual QByteArray selectedFolderEntry() const = 0;
     virtual int selectedFilePosition() const = 0;
     virtual QByteArray selectedFilePath() const = 0;
     virtual QByteArray selectedFileName() const = 0;
@@ -180,6 +182,11 @@ protected:
     void PopupMenu(QMenu* menu, QPoint globalPosition);
     void showFileSerialNumber();
     void showFileName(const QString& heading);
+    // The save and copy commands of both menus, over the selection above.
+    void saveFolderList();
+    void saveFileList();
+    void saveSelectedFile();
+    void copySelectedFolder();
 
     ListingSnapshot snapshot() const;
     OpenMode mode() const;

@@ -182,27 +182,6 @@ std::array<const ListEntries*, 4> Tavrolin::listingLists() const
             List3->entryModel()->entries().get(), List4->entryModel()->entries().get()};
 }
 
-void Tavrolin::SaveList2Contents_Click()
-{
-    m_reports.SaveListContents(snapshot(), SavedList::FolderPaths);
-}
-
-void Tavrolin::SaveList3Contents_Click()
-{
-    m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
-}
-
-void Tavrolin::SaveFile_3_Click()
-{
-    const int p = List3->listIndex();
-    m_reports.SaveFile(List3->entry(p), List4->entry(p), ReportEdition::List);
-}
-
-void Tavrolin::CopyFolders_Click()
-{
-    m_reports.CopyFolders(Text1->path(), List2->entry(List2->listIndex()), ReportEdition::List);
-}
-
 int Tavrolin::GetRClickedItem(const QObject* control, QPoint position) const
 {
     const auto* list = qobject_cast<const ListBox*>(control);
@@ -251,6 +230,11 @@ int Tavrolin::selectedFolderPosition() const
 QByteArray Tavrolin::selectedFolderPath() const
 {
     return List1->entry(List2->listIndex());
+}
+
+QByteArray Tavrolin::selectedFolderEntry() const
+{
+    return List2->entry(List2->listIndex());
 }
 
 int Tavrolin::selectedFilePosition() const

@@ -19,10 +19,10 @@ public:
     void List4_DblClick() { fileDoubleClicked(); }
     void OpenSelectedFile() override;
     void FillFileNameList();
-    void SaveList2Contents_Click();
-    void SaveList3Contents_Click();
-    void SaveFile_3_Click();
-    void CopyFolders_Click();
+    void SaveList2Contents_Click() { saveFolderList(); }
+    void SaveList3Contents_Click() { saveFileList(); }
+    void SaveFile_3_Click() { saveSelectedFile(); }
+    void CopyFolders_Click() { copySelectedFolder(); }
     void ShowSerialNo_Click() { showFileSerialNumber(); }
     void AbsoluteFileName_Click() { showFileName(QStringLiteral("Aboslute File Name is:")); }
     void List2_MouseDown(Qt::MouseButton button, QPoint position);
@@ -46,6 +46,7 @@ protected:
     QByteArray resultPath(bool folders) const override;
     int selectedFolderPosition() const override;
     QByteArray selectedFolderPath() const override;
+    QByteArray selectedFolderEntry() const override;
     int selectedFilePosition() const override;
     QByteArray selectedFilePath() const override;
     QByteArray selectedFileName() const override;

@@ -319,28 +319,6 @@ void TavrolinMSF::setWritingStatus(const QString& caption, bool visible)
     Label12->setVisible(visible);
 }
 
-void TavrolinMSF::SaveMSFlexGrid2Contents_Click()
-{
-    m_reports.SaveListContents(snapshot(), SavedList::FolderPaths);
-}
-
-void TavrolinMSF::SaveMSFlexGrid3Contents_Click()
-{
-    m_reports.SaveListContents(snapshot(), SavedList::FilePaths);
-}
-
-// The current rows, not the path boxes: right after a listing the rows are current but no click
-// has filled the boxes yet.
-void TavrolinMSF::SaveFileTo_MSF3_Click()
-{
-    m_reports.SaveFile(selectedFilePath(), selectedFileName(), ReportEdition::Grid);
-}
-
-void TavrolinMSF::CopyFolders_Click()
-{
-    m_reports.CopyFolders(selectedFolderPath(), MSFlexGrid2->text(), ReportEdition::Grid);
-}
-
 void TavrolinMSF::rightClicked(FlexGrid* grid, QMenu* menu, Qt::MouseButton button, QPoint position)
 {
     // The current row stays: the menu acts on the row of the last left click.
@@ -366,6 +344,11 @@ int TavrolinMSF::selectedFolderPosition() const
 QByteArray TavrolinMSF::selectedFolderPath() const
 {
     return MSFlexGrid1->textAt(MSFlexGrid2->row());
+}
+
+QByteArray TavrolinMSF::selectedFolderEntry() const
+{
+    return MSFlexGrid2->text();
 }
 
 int TavrolinMSF::selectedFilePosition() const

@@ -26,10 +26,10 @@ public:
     void OpenSelectedFile() override;
     void FillFolderSizeList();
     void FillFileNameList();
-    void SaveMSFlexGrid2Contents_Click();
-    void SaveMSFlexGrid3Contents_Click();
-    void SaveFileTo_MSF3_Click();
-    void CopyFolders_Click();
+    void SaveMSFlexGrid2Contents_Click() { saveFolderList(); }
+    void SaveMSFlexGrid3Contents_Click() { saveFileList(); }
+    void SaveFileTo_MSF3_Click() { saveSelectedFile(); }
+    void CopyFolders_Click() { copySelectedFolder(); }
     void ShowSerialNo3_Click() { showFileSerialNumber(); }
     void FolderPathName_Click() { showFileName(QStringLiteral("Aboslute FileName is:")); }
     void MSFlexGrid2_MouseDown(Qt::MouseButton button, QPoint position);
@@ -69,6 +69,7 @@ protected:
     void searchDone(SearchKind kind) override;
     int selectedFolderPosition() const override;
     QByteArray selectedFolderPath() const override;
+    QByteArray selectedFolderEntry() const override;
     int selectedFilePosition() const override;
     QByteArray selectedFilePath() const override;
     QByteArray selectedFileName() const override;
