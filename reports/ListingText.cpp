@@ -36,11 +36,9 @@ bool layOutListingText(const ListingTextHeader& header, const ListEntries& entri
 int writeListingTextFiles(std::span<const ListingTextFile> files)
 {
     std::vector<std::unique_ptr<ReplacingFile>> written;
-    std::vector<ReplacingFile*> set;
     for (const ListingTextFile& file : files) {
         written.push_back(std::make_unique<ReplacingFile>(file.target));
         ReplacingFile& out = *written.back();
-        set.push_back(&out);
         if (!out.open())
             return out.error();
         if (!layOutListingText(file.header, file.entries,
@@ -48,5 +46,8 @@ int writeListingTextFiles(std::span<const ListingTextFile> files)
             !out.finish())
             return out.error();
     }
+    std::vector<ReplacingFile*> set;
+    for (const auto& file : written)
+        set.push_back(file.get());
     return replaceTogether(set);
 }

@@ -202,9 +202,10 @@ int replaceTogether(std::span<ReplacingFile* const> files)
             return failAll(file->error());
     }
 
-    // A second name for each old file, so a rename that fails halfway can be undone.
+    // A second name for each old file, so a rename that fails halfway can be undone. One file
+    // needs none: its rename alone either happens or not.
     std::vector<KeptOldFile> kept(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t i = 0; files.size() > 1 && i < files.size(); ++i) {
         const QByteArray& target = files[i]->m_target;
         struct stat existing {};
         kept[i].existed = ::lstat(target.constData(), &existing) == 0;
@@ -253,6 +254,27 @@ int replaceTogether(std::span<ReplacingFile* const> files)
         if (folder != synced)
             syncFolder(folder);
         synced = folder;
+    }
+    return 0;
+}
+
+int placeSymlink(const QByteArray& linkText, const QByteArray& target)
+{
+    struct stat existing {};
+    if (::lstat(target.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    QByteArray made;
+    for (int attempt = 0;; ++attempt) {
+        made = nameBeside(folderOf(target), ".lnk");
+        if (::symlink(linkText.constData(), made.constData()) == 0)
+            break;
+        if (errno != EEXIST || attempt == 100)
+            return errno;
+    }
+    if (::rename(made.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(made.constData());
+        return error;
     }
     return 0;
 }

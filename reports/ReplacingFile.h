@@ -58,3 +58,7 @@ private:
 // failure) every target is as it was and no temporary file stays. Returns 0 or the errno of the
 // failure.
 int replaceTogether(std::span<ReplacingFile* const> files);
+
+// Puts a symbolic link holding `linkText` in place of `target`, which stays as it was on a
+// failure (a folder there is refused). Returns 0 or the errno of the failure.
+int placeSymlink(const QByteArray& linkText, const QByteArray& target);

@@ -12,7 +12,6 @@
 #include "Shell.h"
 
 #include <QLocale>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -284,36 +283,6 @@ static QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-static QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype separator = path.lastIndexOf('/');
-    return separator <= 0 ? QByteArrayLiteral("/") : path.left(separator);
-}
-
-// Puts a symbolic link holding `linkText` in place of `target`, which stays as it was on a
-// failure. Returns 0 or the errno of the failure.
-static int placeLink(const QByteArray& linkText, const QByteArray& target)
-{
-    struct stat existing {};
-    if (::lstat(target.constData(), &existing) == 0 && S_ISDIR(existing.st_mode))
-        return EISDIR;
-    QByteArray made;
-    for (int attempt = 0;; ++attempt) {
-        made = folderOf(target) + "/.tavrolin-" +
-               QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".lnk";
-        if (::symlink(linkText.constData(), made.constData()) == 0)
-            break;
-        if (errno != EEXIST || attempt == 100)
-            return errno;
-    }
-    if (::rename(made.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(made.constData());
-        return error;
-    }
-    return 0;
-}
-
 bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
                                    const QString& failureText) const
 {
@@ -351,7 +320,7 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
         if (length >= linkText.size())
             return readFailure(ENAMETOOLONG); // it changed meanwhile
         linkText.truncate(length);
-        const int error = placeLink(linkText, target);
+        const int error = placeSymlink(linkText, target);
         return error == 0 || writeFailure(error);
     }
     if (!S_ISREG(item.st_mode))
