@@ -281,13 +281,13 @@ void TestLayout::disabledControlsDoNothing()
     fixture.tree.file("b/two.txt", 20);
     QSignalSpy done(&window, &MainWindowCore::listingFinished);
     window.List_Folders_Click();
-    if (done.isEmpty()) {
-        QVERIFY(!window.Image6->isEnabled());
-        QTest::mouseClick(window.Image6, Qt::LeftButton);
-        QVERIFY(window.isVisible());
-        QCOMPARE(chooser.count(), 0);
-        QVERIFY(done.wait(20000));
-    }
+    // The walk's end reaches the window only through its event loop, so the listing still runs.
+    QVERIFY(done.isEmpty());
+    QVERIFY(!window.Image6->isEnabled());
+    QTest::mouseClick(window.Image6, Qt::LeftButton);
+    QVERIFY(window.isVisible());
+    QCOMPARE(chooser.count(), 0);
+    QVERIFY(done.wait(20000));
 
     // Every picture and label that acts on a click, disabled.
     const QList<QLabel*> acting = {window.Image6, window.Image2, window.Label8, window.Label4[1]};
