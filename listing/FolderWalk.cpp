@@ -1,11 +1,9 @@
 #include "FolderWalk.h"
 
-#include "LinuxVolumes.h"
 #include "MountCrossings.h"
+#include "MountTable.h"
 #include "ReaderPool.h"
 #include "ShortReads.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -163,10 +161,7 @@ WalkResult Walk::run()
 {
     char resolved[PATH_MAX];
     const bool found = ::realpath(m_rootPath.constData(), resolved) != nullptr;
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    const QList<MountEntry> mounts = found && mountInfo.open(QIODevice::ReadOnly)
-                                         ? parseMountInfo(mountInfo.readAll())
-                                         : QList<MountEntry>();
+    const QList<MountEntry> mounts = found ? readMountTable() : QList<MountEntry>();
     const MountCrossings crossings(QByteArray(found ? resolved : ""), mounts);
 
     ReaderPool pool(

@@ -1,6 +1,6 @@
 #include "MountCrossings.h"
 
-#include "LinuxVolumes.h"
+#include "MountTable.h"
 
 #include <sys/stat.h>
 

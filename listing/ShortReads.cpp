@@ -1,11 +1,6 @@
 #include "ShortReads.h"
 
-#include "LinuxVolumes.h"
-
-#include <QFile>
-
-#include <climits>
-#include <cstdlib>
+#include "MountTable.h"
 
 namespace {
 
@@ -26,18 +21,6 @@ bool below(const QByteArray& path, const QByteArray& folder)
 }
 
 } // namespace
-
-bool shortReadEndsFolder(const QByteArray& folder)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(folder.constData(), resolved))
-        return false;
-    const QByteArray start(resolved);
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return false;
-    return shortReadEndsFolder(start, parseMountInfo(mountInfo.readAll()));
-}
 
 bool shortReadEndsFolder(const QByteArray& start, const QList<MountEntry>& mounts)
 {

@@ -1,16 +1,7 @@
 #pragma once
 
+#include "MountTable.h"
 #include "Volumes.h"
-
-// One line of /proc/self/mountinfo, with the kernel's octal escapes (\040 for a blank) undone.
-struct MountEntry {
-    QByteArray mountPoint;
-    QByteArray source;
-    QByteArray fileSystemType;
-    bool operator==(const MountEntry&) const = default;
-};
-
-QList<MountEntry> parseMountInfo(const QByteArray& mountInfo);
 
 // False for the kernel's own file systems (proc, sysfs, cgroup, devpts and the like) and for
 // anything mounted below /dev, /proc or /sys.
