@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "EntryList.h"
 #include "FolderReader.h"
 #include "FolderWalk.h"
@@ -23,7 +24,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using Lists = QList<QByteArray>;
@@ -257,43 +257,6 @@ private:
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
-constexpr int kChildRefused = 3;
-
-// Runs `body` in a child process and hands back what it reported; nothing when the child could
-// not set itself up (`body` then exits with kChildRefused).
-std::optional<QByteArray> inChild(const std::function<QByteArray()>& body)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return QByteArray("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        const QByteArray report = body();
-        if (::write(pipeEnds[1], report.constData(), std::size_t(report.size())) != report.size())
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        report.append(buffer, got);
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused)
-        return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child failed, status " + QByteArray::number(status);
-    return report;
 }
 
 // A chain of `levels` folders "d", each holding a file "f" of 1 byte and an empty folder "e"
@@ -707,7 +670,7 @@ void TestListing::deeperThanTheOpenFileLimit()
 {
     constexpr int kLevels = 3000;
     const DeepTree tree(kLevels);
-    const std::optional<QByteArray> report = inChild([&] {
+    const ChildResult child = inChild([&] {
         // A soft limit of 1,024 below a higher hard one, so raising it would show.
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
@@ -732,15 +695,16 @@ void TestListing::deeperThanTheOpenFileLimit()
         ::getrlimit(RLIMIT_NOFILE, &limit);
         return text + "soft limit " + QByteArray::number(qulonglong(limit.rlim_cur)) + "\n";
     });
-    if (!report)
+    if (child.refused)
         QSKIP("the open-file limit could not be set to 1024 below a hard limit of 2048 or more");
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     // Every "d" and "e" folder and every file; the top folder holds every file below it.
     QByteArray expected;
     for (const WalkWay& way : kWalkWays)
         expected +=
             QByteArray(way.name) + ": 6000 3000 2999 " + QByteArray::number(kLevels - 1) + "\n";
     // The walk left the open-file limit as it found it.
-    QCOMPARE(*report, expected + "soft limit 1024\n");
+    QCOMPARE(child.report, expected + "soft limit 1024\n");
 }
 
 void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
@@ -817,7 +781,7 @@ void TestListing::bindMountOfAFolderInsideItselfIsNotEntered()
     tree.file("top/inner/b", 3000);
     tree.folder("top/inner/again");
     tree.file("other/c", 5);
-    const std::optional<QByteArray> report = inChild([&] {
+    const ChildResult child = inChild([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(tree.path("top").constData(), tree.path("top/inner/again").constData(), nullptr,
@@ -834,14 +798,15 @@ void TestListing::bindMountOfAFolderInsideItselfIsNotEntered()
         }
         return text;
     });
-    if (!report)
+    if (child.refused)
         QSKIP("no private mount namespace (needs root)");
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     QByteArray expected;
     const QByteArray files =
         tree.path("other/c") + ',' + tree.path("top/a") + ',' + tree.path("top/inner/b");
     for (std::size_t i = 0; i < std::size(kWalkWays); ++i)
         expected += "again (0kB),inner (3kB),other (0kB),top (4kB)|" + files + "\n";
-    QCOMPARE(*report, expected);
+    QCOMPARE(child.report, expected);
 }
 
 void TestListing::fullStoreKeepsWhatWasListed_data()

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "DisplayText.h"
 #include "EntryList.h"
 #include "FakePlatform.h"
@@ -23,7 +24,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using Lists = QList<QByteArray>;
@@ -140,8 +140,6 @@ struct Reports {
     }
 };
 
-constexpr int kMountRefused = 3;
-
 // Runs `body` in a child process with a small tmpfs (64 KiB unless `options` say otherwise)
 // mounted on `mountPoint` in a private mount namespace, and hands back what it observed; nothing
 // when the system refuses the mount.
@@ -149,49 +147,22 @@ std::optional<QStringList> inSmallTmpfs(const QByteArray& mountPoint,
                                         const std::function<QStringList()>& body,
                                         const char* options = "size=64k")
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        QByteArray report;
-        QDataStream stream(&report, QIODevice::WriteOnly);
+    const ChildResult child = inChild([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options) != 0)
-            ::_exit(kMountRefused);
+            ::_exit(kChildRefused);
+        QByteArray report;
+        QDataStream stream(&report, QIODevice::WriteOnly);
         stream << body();
-        for (qsizetype done = 0; done < report.size();) {
-            const ssize_t written =
-                ::write(pipeEnds[1], report.constData() + done, std::size_t(report.size() - done));
-            if (written <= 0)
-                ::_exit(2);
-            done += written;
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        report.append(buffer, got);
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kMountRefused)
+        return report;
+    });
+    if (child.refused)
         return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.isEmpty())
-        return QStringList{QStringLiteral("the child failed, status %1").arg(status)};
+    if (!child.failure.isEmpty())
+        return QStringList{QString::fromUtf8(child.failure)};
     QStringList observed;
-    QDataStream stream(report);
+    QDataStream stream(child.report);
     stream >> observed;
     return observed;
 }
