@@ -1,9 +1,8 @@
-#include "ByteTree.h"
 #include "DesktopShell.h"
 #include "FileAccessOverride.h"
 #include "PlatformTests.h"
 #include "ScriptedDialogs.h"
-#include "TemporaryTree.h"
+#include "TestTree.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -104,8 +103,8 @@ private slots:
 
 private:
     QByteArray m_root;
-    std::unique_ptr<TemporaryTree> m_dir;
-    TemporaryTree m_busDir;
+    std::unique_ptr<TestTree> m_dir;
+    TestTree m_busDir;
     QProcess m_bus;
     UrlRecorder m_urls;
 };
@@ -114,7 +113,7 @@ void TestDesktopShell::initTestCase()
 {
     // A bus of its own, with no service files, so no real file manager can be activated.
     QVERIFY(m_busDir.isValid());
-    QFile config(QFile::decodeName(m_busDir.path() + "/bus.conf"));
+    QFile config(QFile::decodeName(m_busDir.root() + "/bus.conf"));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
                  "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
@@ -142,9 +141,9 @@ void TestDesktopShell::cleanupTestCase()
 
 void TestDesktopShell::init()
 {
-    m_dir = std::make_unique<TemporaryTree>();
+    m_dir = std::make_unique<TestTree>();
     QVERIFY(m_dir->isValid());
-    m_root = m_dir->path();
+    m_root = m_dir->root();
     m_urls.opened.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
 }

@@ -1,8 +1,7 @@
-#include "ByteTree.h"
 #include "FileAccessOverride.h"
 #include "FolderTreeCopy.h"
 #include "PlatformTests.h"
-#include "TemporaryTree.h"
+#include "TestTree.h"
 
 #include <QTest>
 
@@ -24,14 +23,14 @@ private slots:
 
 private:
     QByteArray m_root;
-    std::unique_ptr<TemporaryTree> m_dir;
+    std::unique_ptr<TestTree> m_dir;
 };
 
 void TestFolderTreeCopy::init()
 {
-    m_dir = std::make_unique<TemporaryTree>();
+    m_dir = std::make_unique<TestTree>();
     QVERIFY(m_dir->isValid());
-    m_root = m_dir->path();
+    m_root = m_dir->root();
 }
 
 void TestFolderTreeCopy::copiesTreeByteForByte()

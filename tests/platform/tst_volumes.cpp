@@ -1,8 +1,7 @@
-#include "ByteTree.h"
 #include "FileAccessOverride.h"
 #include "LinuxVolumes.h"
 #include "PlatformTests.h"
-#include "TemporaryTree.h"
+#include "TestTree.h"
 
 #include <QProcess>
 #include <QTest>
@@ -12,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -200,9 +200,9 @@ void TestVolumes::holdsRealFileSystem()
 void TestVolumes::removableBlockDevice()
 {
     // A sysfs of its own: disk sdz (removable) with partition sdz1, and disk fixed0.
-    const TemporaryTree dir;
+    const TestTree dir;
     QVERIFY(dir.isValid());
-    const QByteArray root = dir.path();
+    const QByteArray root = dir.root();
     QVERIFY(buildTree(root, {
                                 {"sys", 'd'},
                                 {"sys/devices", 'd'},
@@ -290,9 +290,9 @@ QMap<QByteArray, ListedVolume> TestVolumes::runChild(const QStringList& argument
 
 void TestVolumes::listsVolumesOfPrivateMounts()
 {
-    const TemporaryTree dir;
+    const TestTree dir;
     QVERIFY(dir.isValid());
-    const QByteArray folder = dir.path();
+    const QByteArray folder = dir.root();
     for (const QByteArray& mountPoint : {kRamDisk, kRamFs, kLocked})
         QVERIFY(makeFolder(folder + mountPoint));
 

@@ -8,8 +8,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -17,20 +18,20 @@
 TestTree::TestTree() : TestTree(QString()) {}
 
 TestTree::TestTree(const QString& base)
-    : m_dir((base.isEmpty() ? QDir::tempPath() : base) + QLatin1Char('/') +
-            QCoreApplication::applicationName() + QStringLiteral("-XXXXXX")),
-      m_root(QFile::encodeName(m_dir.path()))
 {
-    // QTemporaryDir cannot remove names that are not UTF-8; the byte-wise removal below can.
-    m_dir.setAutoRemove(false);
-    // Readable by everyone, so a test can look at it without root's overrides.
-    ::chmod(m_root.constData(), 0755);
+    QByteArray pattern = QFile::encodeName(base.isEmpty() ? QDir::tempPath() : base) + '/' +
+                         QFile::encodeName(QCoreApplication::applicationName()) + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) {
+        m_root = pattern;
+        // Readable by everyone, so a test can look at it without root's overrides.
+        ::chmod(m_root.constData(), 0755);
+    }
 }
 
 TestTree::~TestTree()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root.toStdString(), ignored);
+    if (!m_root.isEmpty())
+        removeTree(m_root);
 }
 
 static void makeParents(const QByteArray& path)
@@ -60,7 +61,120 @@ void TestTree::symlink(const QByteArray& relative, const QByteArray& target)
 {
     const QByteArray full = path(relative);
     makeParents(full);
-    QVERIFY2(::symlink(target.constData(), full.constData()) == 0, full.constData());
+    QVERIFY2(makeLink(full, target), full.constData());
+}
+
+bool makeFolder(const QByteArray& path, mode_t mode)
+{
+    return ::mkdir(path.constData(), 0700) == 0 && ::chmod(path.constData(), mode) == 0;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written && ::chmod(path.constData(), mode) == 0;
+}
+
+bool makeLink(const QByteArray& path, const QByteArray& target)
+{
+    return ::symlink(target.constData(), path.constData()) == 0;
+}
+
+bool pathExists(const QByteArray& path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+QByteArray describeEntry(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return {};
+    const QByteArray mode = QByteArray::number(status.st_mode & 07777, 8);
+    if (S_ISDIR(status.st_mode))
+        return "folder " + mode;
+    if (S_ISLNK(status.st_mode)) {
+        QByteArray target(4096, '\0');
+        target.truncate(::readlink(path.constData(), target.data(), size_t(target.size())));
+        return "link " + target;
+    }
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    char buffer[65536];
+    for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        content.append(buffer, got);
+    if (fd >= 0)
+        ::close(fd);
+    return "file " + mode + ' ' + content;
+}
+
+QMap<QByteArray, QByteArray> describeTree(const QByteArray& root, const QByteArray& relative)
+{
+    QMap<QByteArray, QByteArray> entries;
+    DIR* dir = ::opendir((relative.isEmpty() ? root : root + '/' + relative).constData());
+    if (!dir)
+        return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+        const QByteArray description = describeEntry(root + '/' + path);
+        entries.insert(path, description);
+        if (description.startsWith("folder "))
+            entries.insert(describeTree(root, path));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+bool buildTree(const QByteArray& root, const QList<TreeEntry>& entries)
+{
+    makeParents(root);
+    if (!pathExists(root) && !makeFolder(root))
+        return false;
+    for (const TreeEntry& entry : entries) {
+        const QByteArray path = root + '/' + entry.path;
+        const bool made = entry.kind == 'd'   ? makeFolder(path, 0700)
+                          : entry.kind == 'f' ? writeFile(path, entry.data, entry.mode)
+                                              : makeLink(path, entry.data);
+        if (!made)
+            return false;
+    }
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        if (entries[i].kind == 'd' &&
+            ::chmod((root + '/' + entries[i].path).constData(), entries[i].mode) != 0)
+            return false;
+    }
+    return true;
+}
+
+void removeTree(const QByteArray& path)
+{
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return;
+    if (!S_ISDIR(status.st_mode)) {
+        ::unlink(path.constData());
+        return;
+    }
+    ::chmod(path.constData(), 0700);
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& name : names)
+        removeTree(path + '/' + name);
+    ::rmdir(path.constData());
 }
 
 void runWithoutFileAccessOverride(const std::function<void()>& work)
