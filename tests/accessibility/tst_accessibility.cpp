@@ -12,6 +12,7 @@
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 #include "TestTree.h"
+#include "WindowFixture.h"
 
 #include <QAbstractSlider>
 #include <QAccessible>
@@ -30,48 +31,18 @@
 
 namespace {
 
-enum class Edition { List, Grid };
-
-Volume readableVolume(const QByteArray& root)
+void smallTree(TestTree& tree)
 {
-    Volume volume;
-    volume.rootPath = root;
-    volume.type = DriveType::Fixed;
-    volume.readable = true;
-    return volume;
+    tree.file("a/one.txt", 10);
+    tree.file("a/b/two.mp3", 20);
+    tree.file("three.txt", 30);
 }
 
 // A window of either edition over a small tree, loaded and shown as the chooser shows it.
-struct ShownWindow {
-    explicit ShownWindow(Edition edition)
-    {
-        tree.file("a/one.txt", 10);
-        tree.file("a/b/two.mp3", 20);
-        tree.file("three.txt", 30);
-        platform.volumes.volumes = {readableVolume(tree.root())};
-        QDir::setCurrent(QString::fromUtf8(tree.root()));
-        if (edition == Edition::List)
-            window.reset(new Tavrolin(platform.services()));
-        else
-            window.reset(new TavrolinMSF(platform.services()));
-        window->Form_Load();
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-    }
-
-    bool list()
-    {
-        QSignalSpy done(window.get(), &MainWindowCore::listingFinished);
-        window->List_Folders_Click();
-        return done.count() == 1 || done.wait(20000);
-    }
+struct ShownWindow : WindowFixture {
+    explicit ShownWindow(Edition edition) : WindowFixture(edition, smallTree) { show(); }
 
     MediaPlayerPanel* mediaPanel() const { return window->findChild<MediaPlayerPanel*>(); }
-
-    TestTree tree;
-    FakePlatform platform;
-    std::unique_ptr<MainWindowCore> window;
 };
 
 QAccessibleInterface* accessible(QWidget* widget)
@@ -134,30 +105,17 @@ protected:
     }
 };
 
-void editionsTable()
-{
-    QTest::addColumn<Edition>("edition");
-    QTest::newRow("list edition") << Edition::List;
-    QTest::newRow("grid edition") << Edition::Grid;
-}
-
 enum class Means { Mouse, Space, Enter, ArrowKey, ToggleAction, PressAction };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Edition)
 Q_DECLARE_METATYPE(Means)
 Q_DECLARE_METATYPE(Artwork)
 
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-    }
+    void initTestCase() { useTestHome(m_home); }
 
     void windowsHaveTheWindowRole();
     void chooserOpensTheEditionOnce_data();
@@ -238,7 +196,7 @@ void TestAccessibility::chooserOpensTheEditionOnce()
     QDir::setCurrent(QString::fromUtf8(tree.root()));
     FakePlatform platform;
     platform.rights.administrator = true;
-    platform.volumes.volumes = {readableVolume(tree.root())};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
     Options options(platform.services());
     QVERIFY(options.start());
     QApplication::setActiveWindow(&options);
@@ -336,7 +294,7 @@ void TestAccessibility::pressActionClicksOnce()
 
 void TestAccessibility::pressActionDoesWhatAClickDoes_data()
 {
-    editionsTable();
+    editionRows();
 }
 
 void TestAccessibility::pressActionDoesWhatAClickDoes()
@@ -552,7 +510,7 @@ void TestAccessibility::rolesAndNames()
 
 void TestAccessibility::labelsSpeakTheirText_data()
 {
-    editionsTable();
+    editionRows();
 }
 
 // A label that shows a text is heard by that text, never by a name set beside it.
@@ -560,7 +518,7 @@ void TestAccessibility::labelsSpeakTheirText()
 {
     QFETCH(Edition, edition);
     ShownWindow shown(edition);
-    QVERIFY(shown.list());
+    shown.list();
     shown.mediaPanel()->show();
     for (QLabel* label : shown.window->findChildren<QLabel*>()) {
         if (qobject_cast<Picture*>(label) || label->text().isEmpty())
@@ -636,7 +594,7 @@ void TestAccessibility::tabOrder()
     MainWindowCore* window = shown.window.get();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     if (listed) {
-        QVERIFY(shown.list());
+        shown.list();
         window->Label9Com->click();
     }
     if (QTest::currentDataTag() == QByteArrayLiteral("list edition, media panel open"))
@@ -653,7 +611,7 @@ void TestAccessibility::tabOrder()
 
 void TestAccessibility::backtabGoesTheOtherWay_data()
 {
-    editionsTable();
+    editionRows();
 }
 
 void TestAccessibility::backtabGoesTheOtherWay()
@@ -662,7 +620,7 @@ void TestAccessibility::backtabGoesTheOtherWay()
     ShownWindow shown(edition);
     MainWindowCore* window = shown.window.get();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QVERIFY(shown.list());
+    shown.list();
     QStringList forward = tabRound(window, window->Drive1);
     QStringList backward = tabRound(window, window->Drive1, Qt::Key_Backtab);
     QVERIFY(!forward.isEmpty());

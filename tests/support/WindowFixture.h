@@ -6,6 +6,7 @@
 #include "TavrolinMSF.h"
 #include "TestTree.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 enum class Edition { List, Grid };
@@ -46,10 +48,13 @@ inline Volume volumeAt(const QByteArray& root, DriveType type, const QString& la
     return volume;
 }
 
-// A window of either edition over a test tree, loaded as the chooser loads it.
+// A window of either edition over a test tree, loaded as the chooser loads it. `fill` makes the
+// tree's entries before the window loads, so that the folder box shows them.
 struct WindowFixture {
-    explicit WindowFixture(Edition edition)
+    explicit WindowFixture(Edition edition, const std::function<void(TestTree&)>& fill = {})
     {
+        if (fill)
+            fill(tree);
         platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true),
                                     volumeAt("/media/cdrom", DriveType::CdDvd, {}, false)};
         QDir::setCurrent(QString::fromUtf8(tree.root()));
@@ -58,6 +63,14 @@ struct WindowFixture {
         else
             window.reset(new TavrolinMSF(platform.services()));
         window->Form_Load();
+    }
+
+    // Shows the window and makes it the active one, as the chooser does.
+    void show()
+    {
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
     }
 
     void list()
