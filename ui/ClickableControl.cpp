@@ -1,5 +1,7 @@
 #include "ClickableControl.h"
 
+#include "EnterKey.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QFocusFrame>
@@ -45,10 +47,9 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
-            const bool acts = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-                              key->key() == Qt::Key_Enter;
-            if (acts && !key->isAutoRepeat() &&
-                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const bool space = key->key() == Qt::Key_Space && !key->isAutoRepeat() &&
+                               (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (space || isEnterKey(*key)) {
                 ClickableControl::press(m_control);
                 return true;
             }

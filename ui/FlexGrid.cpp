@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 
+#include "EnterKey.h"
 #include "EntryListModel.h"
 #include "ListingStore.h"
 #include "MenuKey.h"
@@ -236,6 +237,15 @@ void FlexGrid::keyboardSearch(const QString&) {}
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (isEnterKey(*event)) {
+        event->accept();
+        // The keyboard moved only the current cell: Enter clicks it, then acts on it.
+        if (row() >= 0) {
+            emit Click();
+            emit DblClick();
+        }
+        return;
+    }
     if (!isMenuKey(*event)) {
         QTableView::keyPressEvent(event);
         return;

@@ -65,9 +65,10 @@ public:
     void keyboardSearch(const QString& search) override;
 
 signals:
-    // A left click by the user on a cell, after the current row has moved to it.
+    // A left click by the user on a cell, after the current row has moved to it; or Enter on the
+    // current row, just before its DblClick.
     void Click();
-    // A left double-click on the current row; it follows the Click on that row.
+    // A left double-click on the current row, or Enter on it; it follows the Click on that row.
     void DblClick();
     // Any button press on the viewport, before the current row moves. Only the left button
     // moves it. The menu key counts as a right press on the current row.

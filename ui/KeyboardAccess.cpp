@@ -1,7 +1,8 @@
 #include "KeyboardAccess.h"
 
+#include "EnterKey.h"
+
 #include <QAbstractButton>
-#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,9 +32,7 @@ public:
     {
         if (watched != m_window || event->type() != QEvent::KeyPress)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat() ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        if (!isEnterKey(*static_cast<QKeyEvent*>(event)))
             return false;
         auto* button = qobject_cast<QAbstractButton*>(m_window->focusWidget());
         if (!button || button->window() != m_window || !button->isEnabled())

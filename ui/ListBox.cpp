@@ -1,5 +1,6 @@
 #include "ListBox.h"
 
+#include "EnterKey.h"
 #include "EntryListModel.h"
 #include "ListingStore.h"
 #include "MenuKey.h"
@@ -104,6 +105,14 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
 
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
+    if (isEnterKey(*event)) {
+        event->accept();
+        // The focused entry is selected first, as a click would select it.
+        const QModelIndex focused = currentIndex();
+        if (focused.isValid() && setListIndex(focused.row()))
+            emit DblClick();
+        return;
+    }
     if (!isMenuKey(*event)) {
         QListView::keyPressEvent(event);
         return;

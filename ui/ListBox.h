@@ -49,7 +49,8 @@ public:
 signals:
     // The selected position changed, by mouse, keyboard or setListIndex: once per change.
     void Click();
-    // A double-click on the selected entry; it follows the Click that selected it.
+    // A double-click on the selected entry, or Enter on the focused one; it follows the Click
+    // that selected it.
     void DblClick();
     // Any button press on the viewport, before the selection changes. Only a left press on an
     // entry changes the selection. The menu key counts as a right press on the selected entry.

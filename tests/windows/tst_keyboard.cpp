@@ -1,0 +1,199 @@
+#include "WindowFixture.h"
+
+#include "FlexGrid.h"
+#include "ListBox.h"
+#include "PathBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// The lists a row acts from, in either edition.
+enum class Role { FolderSizes, FilePaths, FileNames, Results };
+
+QAbstractItemView* control(MainWindowCore& window, Role role)
+{
+    if (role == Role::Results)
+        return window.List5;
+    if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
+        const std::array<QAbstractItemView*, 3> lists{list->List2, list->List3, list->List4};
+        return lists[std::size_t(role)];
+    }
+    auto& grid = static_cast<TavrolinMSF&>(window);
+    const std::array<QAbstractItemView*, 3> grids{grid.MSFlexGrid2, grid.MSFlexGrid3,
+                                                  grid.MSFlexGrid4};
+    return grids[std::size_t(role)];
+}
+
+// What a row's handlers leave behind: the shell requests, messages, path boxes, selection labels
+// and the rows of the folder-size, file-path and file-name lists.
+struct Outcome {
+    QList<RecordingShell::Request> requests;
+    QStringList messages;
+    QByteArray folderPath;
+    QByteArray filePath;
+    QStringList selectionLabels;
+    QList<int> rows;
+    bool operator==(const Outcome&) const = default;
+};
+
+char* toString(const Outcome& outcome)
+{
+    QStringList requests;
+    for (const RecordingShell::Request& request : outcome.requests)
+        requests
+            << QStringLiteral("%1 %2").arg(int(request.kind)).arg(QString::fromUtf8(request.path));
+    QStringList rows;
+    for (int row : outcome.rows)
+        rows << QString::number(row);
+    const QString text =
+        QStringLiteral("requests [%1] messages [%2] Text1 %3 Text2 %4 labels [%5] rows [%6]")
+            .arg(requests.join(QStringLiteral(", ")), outcome.messages.join(QStringLiteral(", ")),
+                 QString::fromUtf8(outcome.folderPath), QString::fromUtf8(outcome.filePath),
+                 outcome.selectionLabels.join(QStringLiteral(", ")), rows.join(QLatin1Char(' ')));
+    return qstrdup(text.toUtf8().constData());
+}
+
+// Paths are kept relative to the fixture's tree, so that two fixtures compare.
+Outcome outcomeOf(WindowFixture& fixture)
+{
+    const QByteArray root = fixture.tree.root() + '/';
+    const auto relative = [&root](QByteArray path) {
+        return path.startsWith(root) ? path.mid(root.size()) : path;
+    };
+    MainWindowCore& window = *fixture.window;
+    Outcome outcome;
+    for (RecordingShell::Request request : fixture.platform.shell.requests) {
+        request.path = relative(request.path);
+        outcome.requests << request;
+    }
+    outcome.messages = fixture.platform.dialogs.texts();
+    outcome.folderPath = relative(window.Text1->path());
+    outcome.filePath = relative(window.Text2->path());
+    outcome.selectionLabels = QStringList{fixture.label(5), fixture.label(6), fixture.label(2)};
+    for (Role role : {Role::FolderSizes, Role::FilePaths, Role::FileNames})
+        outcome.rows << control(window, role)->currentIndex().row();
+    return outcome;
+}
+
+// A tree of four files in three folders, listed, the window shown wide enough for the file
+// names; for the results, the search section shown holding every file.
+void prepare(WindowFixture& fixture, Role role)
+{
+    for (const char* file : {"a/one.txt", "a/two.txt", "b/three.txt", "b/c/four.txt"})
+        fixture.tree.file(file, 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.resize(910, window.height());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (role != Role::Results)
+        return;
+    window.Label9Com->click();
+    window.srchFolder->setText(QStringLiteral(".txt"));
+    window.SearchFiles->click();
+    QCOMPARE(window.List5->model()->rowCount(), 4);
+}
+
+void doubleClickRow(QAbstractItemView* view, int row)
+{
+    const QPoint point = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Role)
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestHome(m_home); }
+    void enterOnARowDoesWhatADoubleClickDoes_data();
+    void enterOnARowDoesWhatADoubleClickDoes();
+    void heldEnterActsOnce_data() { editionRows(); }
+    void heldEnterActsOnce();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestKeyboard::enterOnARowDoesWhatADoubleClickDoes_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<Role>("role");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("keypad");
+    const std::pair<Role, const char*> roles[] = {{Role::FolderSizes, "folder sizes"},
+                                                  {Role::FilePaths, "file paths"},
+                                                  {Role::FileNames, "file names"},
+                                                  {Role::Results, "results"}};
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        for (const auto& [role, roleName] : roles) {
+            // Row 0 is where the focus lands: the first entry the listing selected (a grid's
+            // current row, never clicked), or a result line not yet selected. Row 2 is reached
+            // with the arrow keys, which in a grid move the current row without a click.
+            for (const int row : {0, 2}) {
+                QTest::addRow("%s, %s, row %d, Return", name, roleName, row)
+                    << edition << role << row << false;
+                QTest::addRow("%s, %s, row %d, keypad Enter", name, roleName, row)
+                    << edition << role << row << true;
+            }
+        }
+    }
+}
+
+// Enter acts on the focused row with the double-click's own handler, after selecting that row as
+// a click does: the same requests, path boxes and selection labels as the pointer gives.
+void TestKeyboard::enterOnARowDoesWhatADoubleClickDoes()
+{
+    QFETCH(Edition, edition);
+    QFETCH(Role, role);
+    QFETCH(int, row);
+    QFETCH(bool, keypad);
+
+    WindowFixture byPointer(edition);
+    prepare(byPointer, role);
+    doubleClickRow(control(*byPointer.window, role), row);
+    const Outcome expected = outcomeOf(byPointer);
+    QCOMPARE(expected.requests.size(), 1);
+
+    WindowFixture byKeys(edition);
+    prepare(byKeys, role);
+    QAbstractItemView* view = control(*byKeys.window, role);
+    view->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(view->currentIndex().row(), 0);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QVERIFY(byKeys.platform.shell.requests.isEmpty());
+    QTest::keyClick(view, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(outcomeOf(byKeys), expected);
+}
+
+// The repeats of a held Enter key open nothing more.
+void TestKeyboard::heldEnterActsOnce()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    prepare(fixture, Role::FilePaths);
+    QAbstractItemView* view = control(*fixture.window, Role::FilePaths);
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(view, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(view, &repeat);
+    QTest::keyRelease(view, Qt::Key_Return);
+    QCOMPARE(fixture.platform.shell.requests.size(), 1);
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
