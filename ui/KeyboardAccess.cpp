@@ -45,6 +45,25 @@ private:
     QWidget* m_window;
 };
 
+class EnterActs final : public QObject {
+public:
+    EnterActs(QWidget* control, std::function<void()> act) : QObject(control), m_act(std::move(act))
+    {
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isEnterKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        m_act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
 } // namespace
 
 namespace KeyboardAccess {
@@ -79,6 +98,11 @@ bool focusNextInView(QWidget* window, bool next)
 void pressButtonsWithEnter(QWidget* window)
 {
     new EnterPressesButtons(window);
+}
+
+void onEnter(QWidget* control, std::function<void()> act)
+{
+    new EnterActs(control, std::move(act));
 }
 
 void setTabOrder(const QList<QWidget*>& controls)

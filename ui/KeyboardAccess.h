@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QWidget;
 
 namespace KeyboardAccess {
@@ -14,6 +16,8 @@ bool focusNextInView(QWidget* window, bool next);
 bool inView(const QWidget* control);
 // Enter and keypad Enter press the focused button of `window`, as Space does.
 void pressButtonsWithEnter(QWidget* window);
+// Enter and keypad Enter in `control` run `act` instead of reaching the control.
+void onEnter(QWidget* control, std::function<void()> act);
 // Tab visits `controls` in this order.
 void setTabOrder(const QList<QWidget*>& controls);
 

@@ -103,6 +103,9 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     connect(&m_walk, &WalkRunner::finished, this, &MainWindowCore::walkFinished);
     connect(SearchFolders, &QPushButton::clicked, this, &MainWindowCore::SearchFolders_Click);
     connect(SearchFiles, &QPushButton::clicked, this, &MainWindowCore::SearchFiles_Click);
+    // Enter repeats the kind of search last run in this window, a file search before any.
+    KeyboardAccess::onEnter(srchFolder,
+                            [this] { (bFolderSearch ? SearchFolders : SearchFiles)->click(); });
     connect(List5, &ListBox::Click, this, &MainWindowCore::List5_Click);
     connect(List5, &ListBox::DblClick, this, &MainWindowCore::List5_DblClick);
     connect(Option1, &QRadioButton::clicked, this, &MainWindowCore::Option1_Click);

@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "GoToNumber.h"
+#include "KeyboardAccess.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
 #include "PathBox.h"
@@ -88,6 +89,7 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
             button->setPalette(colours);
             box->setPalette(colours);
         }
+        KeyboardAccess::onEnter(box, [button] { button->click(); });
         *row.button = button;
         *row.box = box;
         y += 28;

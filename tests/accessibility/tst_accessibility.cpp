@@ -683,9 +683,10 @@ void TestAccessibility::enterPressesTheFocusedButton()
     QVERIFY(window->Option1->isChecked());
     QCOMPARE(shown.platform.dialogs.messages.size(), 1);
 
-    // Enter in a text box is the text box's own.
+    // Enter in the search box runs a search, not the focused window's buttons.
     window->srchFolder->setFocus(Qt::TabFocusReason);
     QTest::keyClick(window->srchFolder, Qt::Key(key), modifiers);
+    QVERIFY(!window->Label1[7]->text().isEmpty());
     QCOMPARE(shown.platform.dialogs.messages.size(), 1);
 
     // The chooser's GO button.

@@ -39,6 +39,7 @@ struct Outcome {
     QByteArray filePath;
     QStringList selectionLabels;
     QList<int> rows;
+    QString fileNameToggle;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -52,10 +53,11 @@ char* toString(const Outcome& outcome)
     for (int row : outcome.rows)
         rows << QString::number(row);
     const QString text =
-        QStringLiteral("requests [%1] messages [%2] Text1 %3 Text2 %4 labels [%5] rows [%6]")
+        QStringLiteral("requests [%1] messages [%2] Text1 %3 Text2 %4 labels [%5] rows [%6] %7")
             .arg(requests.join(QStringLiteral(", ")), outcome.messages.join(QStringLiteral(", ")),
                  QString::fromUtf8(outcome.folderPath), QString::fromUtf8(outcome.filePath),
-                 outcome.selectionLabels.join(QStringLiteral(", ")), rows.join(QLatin1Char(' ')));
+                 outcome.selectionLabels.join(QStringLiteral(", ")), rows.join(QLatin1Char(' ')),
+                 outcome.fileNameToggle);
     return qstrdup(text.toUtf8().constData());
 }
 
@@ -78,6 +80,7 @@ Outcome outcomeOf(WindowFixture& fixture)
     outcome.selectionLabels = QStringList{fixture.label(5), fixture.label(6), fixture.label(2)};
     for (Role role : {Role::FolderSizes, Role::FilePaths, Role::FileNames})
         outcome.rows << control(window, role)->currentIndex().row();
+    outcome.fileNameToggle = window.Label8->text();
     return outcome;
 }
 
@@ -120,6 +123,10 @@ private slots:
     void enterOnARowDoesWhatADoubleClickDoes();
     void heldEnterActsOnce_data() { editionRows(); }
     void heldEnterActsOnce();
+    void enterInAGoToBoxPressesItsButton_data();
+    void enterInAGoToBoxPressesItsButton();
+    void enterInTheSearchBoxRepeatsTheLastSearch_data();
+    void enterInTheSearchBoxRepeatsTheLastSearch();
 
 private:
     QTemporaryDir m_home;
@@ -193,6 +200,92 @@ void TestKeyboard::heldEnterActsOnce()
     QApplication::sendEvent(view, &repeat);
     QTest::keyRelease(view, Qt::Key_Return);
     QCOMPARE(fixture.platform.shell.requests.size(), 1);
+}
+
+void TestKeyboard::enterInAGoToBoxPressesItsButton_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("keypad");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Text4", "GoToFolder"}, {"Text3", "GoToFilePath"}, {"Text5", "GoToFile"}};
+    for (const auto& [box, button] : pairs) {
+        for (const char* number : {"3", "99"}) {
+            QTest::addRow("%s, %s, Return", box, number)
+                << QString::fromLatin1(box) << QString::fromLatin1(button)
+                << QString::fromLatin1(number) << false;
+            QTest::addRow("%s, %s, keypad Enter", box, number)
+                << QString::fromLatin1(box) << QString::fromLatin1(button)
+                << QString::fromLatin1(number) << true;
+        }
+    }
+}
+
+// Enter in a go-to box does what its button does: the go-to, or the message for a number the
+// grid does not hold.
+void TestKeyboard::enterInAGoToBoxPressesItsButton()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    QFETCH(QString, number);
+    QFETCH(bool, keypad);
+
+    WindowFixture byButton(Edition::Grid);
+    prepare(byButton, Role::FilePaths);
+    byButton.window->findChild<QLineEdit*>(box)->setText(number);
+    byButton.window->findChild<QPushButton*>(button)->click();
+    const Outcome expected = outcomeOf(byButton);
+
+    WindowFixture byKeys(Edition::Grid);
+    prepare(byKeys, Role::FilePaths);
+    auto* field = byKeys.window->findChild<QLineEdit*>(box);
+    field->setText(number);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(outcomeOf(byKeys), expected);
+    QCOMPARE(field->text(), number);
+}
+
+void TestKeyboard::enterInTheSearchBoxRepeatsTheLastSearch_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QStringList>("used");
+    QTest::addColumn<bool>("folders");
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        QTest::addRow("%s, no search yet", name) << edition << QStringList() << false;
+        QTest::addRow("%s, after Search Folders", name)
+            << edition << QStringList{"SearchFolders"} << true;
+        QTest::addRow("%s, after Search Folders and Search Files", name)
+            << edition << QStringList{"SearchFolders", "SearchFiles"} << false;
+        QTest::addRow("%s, after Search Files and Search Folders", name)
+            << edition << QStringList{"SearchFiles", "SearchFolders"} << true;
+    }
+}
+
+// Enter in the search box runs the search of the button used last, Search Files before any.
+void TestKeyboard::enterInTheSearchBoxRepeatsTheLastSearch()
+{
+    QFETCH(Edition, edition);
+    QFETCH(QStringList, used);
+    QFETCH(bool, folders);
+    WindowFixture fixture(edition);
+    prepare(fixture, Role::Results);
+    MainWindowCore& window = *fixture.window;
+    window.srchFolder->setText(QStringLiteral("o"));
+    for (const QString& button : used)
+        window.findChild<QPushButton*>(button)->click();
+
+    // "B" is in every folder entry's "kB" and in no file name.
+    window.srchFolder->setText(QStringLiteral("B"));
+    window.srchFolder->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.srchFolder, Qt::Key_Return);
+    QCOMPARE(window.bFolderSearch, folders);
+    QCOMPARE(fixture.label(7),
+             folders ? QStringLiteral(" Folders Found: 3 ") : QStringLiteral(" Files Found: 0 "));
+    QCOMPARE(window.List5->model()->rowCount(), folders ? 3 : 0);
 }
 
 QTEST_MAIN(TestKeyboard)
