@@ -81,6 +81,12 @@ bool inView(const QWidget* control)
            shown.height() >= std::min(control->height(), kLeastShown) && !shown.isEmpty();
 }
 
+bool canTakeFocus(const QWidget* control)
+{
+    return control->focusPolicy() != Qt::NoFocus && control->isVisible() && control->isEnabled() &&
+           inView(control);
+}
+
 bool focusNextInView(QWidget* window, bool next)
 {
     QWidget* start = window->focusWidget() ? window->focusWidget() : window;

@@ -14,6 +14,8 @@ namespace KeyboardAccess {
 bool focusNextInView(QWidget* window, bool next);
 // True when enough of `control` lies inside its window (and every container between) to be seen.
 bool inView(const QWidget* control);
+// True when `control` can have the focus now: it takes focus, is enabled, shown and in view.
+bool canTakeFocus(const QWidget* control);
 // Enter and keypad Enter press the focused button of `window`, as Space does.
 void pressButtonsWithEnter(QWidget* window);
 // Enter and keypad Enter in `control` run `act` instead of reaching the control.

@@ -426,6 +426,8 @@ void MainWindowCore::List_Folders_Click()
 {
     if (m_walk.isRunning())
         return;
+    // Before the controls are disabled, which moves the focus off them.
+    m_focusBeforeListing = focusWidget();
     FileCount = 0;
     beginListing();
     showWaitPointer(true);
@@ -491,7 +493,18 @@ void MainWindowCore::walkFinished()
     List_Folders->setEnabled(false);
     CreateTextFiles->setEnabled(true);
     showListedState();
+    restoreFocusAfterListing();
     emit listingFinished();
+}
+
+// The focus goes back where the listing found it. A control that cannot take it now, such as
+// the list-all button, which a listing leaves disabled, hands it to the folder-size list.
+void MainWindowCore::restoreFocusAfterListing()
+{
+    QWidget* target = m_focusBeforeListing;
+    if (!target || !KeyboardAccess::canTakeFocus(target))
+        target = m_layoutControls.folderSizeList;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindowCore::Label11_DblClick()

@@ -251,6 +251,7 @@ protected:
 private:
     void buildSharedControls(const EditionTexts& texts);
     void walkFinished();
+    void restoreFocusAfterListing();
     void showWaitPointer(bool show);
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
@@ -263,6 +264,7 @@ private:
 
     WalkRunner m_walk;
     QLabel* m_walkProgress;
+    QPointer<QWidget> m_focusBeforeListing;
     QByteArray m_parentFolder;
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
     QList<QWidget*> m_disabledWhileListing;

@@ -104,6 +104,16 @@ void prepare(WindowFixture& fixture, Role role)
     QCOMPARE(window.List5->model()->rowCount(), 4);
 }
 
+// A control by its name, or by its role ("folder sizes", "file paths") in either edition.
+QWidget* controlNamed(MainWindowCore& window, const QString& name)
+{
+    if (name == QStringLiteral("folder sizes"))
+        return control(window, Role::FolderSizes);
+    if (name == QStringLiteral("file paths"))
+        return control(window, Role::FilePaths);
+    return window.findChild<QWidget*>(name);
+}
+
 void doubleClickRow(QAbstractItemView* view, int row)
 {
     const QPoint point = view->visualRect(view->model()->index(row, 0)).center();
@@ -127,6 +137,8 @@ private slots:
     void enterInAGoToBoxPressesItsButton();
     void enterInTheSearchBoxRepeatsTheLastSearch_data();
     void enterInTheSearchBoxRepeatsTheLastSearch();
+    void focusComesBackAfterAListing_data();
+    void focusComesBackAfterAListing();
 
 private:
     QTemporaryDir m_home;
@@ -286,6 +298,54 @@ void TestKeyboard::enterInTheSearchBoxRepeatsTheLastSearch()
     QCOMPARE(fixture.label(7),
              folders ? QStringLiteral(" Folders Found: 3 ") : QStringLiteral(" Files Found: 0 "));
     QCOMPARE(window.List5->model()->rowCount(), folders ? 3 : 0);
+}
+
+void TestKeyboard::focusComesBackAfterAListing_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("after");
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        // The list-all button is disabled once it has listed.
+        QTest::addRow("%s, list-all button", name)
+            << edition << QStringLiteral("List_Folders") << QStringLiteral("folder sizes");
+        // Controls the listing disables while it runs, and one it leaves alone.
+        QTest::addRow("%s, folder box", name)
+            << edition << QStringLiteral("Dir1") << QStringLiteral("Dir1");
+        QTest::addRow("%s, file-path list", name)
+            << edition << QStringLiteral("file paths") << QStringLiteral("file paths");
+        QTest::addRow("%s, Locate", name)
+            << edition << QStringLiteral("Option2") << QStringLiteral("Option2");
+    }
+}
+
+// When a listing ends the focus is where it was when the listing started, or on the folder-size
+// list when that control cannot take it.
+void TestKeyboard::focusComesBackAfterAListing()
+{
+    QFETCH(Edition, edition);
+    QFETCH(QString, focused);
+    QFETCH(QString, after);
+    WindowFixture fixture(edition);
+    for (const char* file : {"a/one.txt", "b/two.txt"})
+        fixture.tree.file(file, 1);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* start = controlNamed(window, focused);
+    start->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    QSignalSpy done(&window, &MainWindowCore::listingFinished);
+    // From the list-all button by the keyboard; elsewhere as an assistive tool presses it.
+    if (start == window.List_Folders)
+        QTest::keyClick(start, Qt::Key_Return);
+    else
+        window.List_Folders->click();
+    QVERIFY(done.count() == 1 || done.wait(20000));
+    QCOMPARE(QApplication::focusWidget(), controlNamed(window, after));
 }
 
 QTEST_MAIN(TestKeyboard)
