@@ -3,6 +3,7 @@
 #include "EnterKey.h"
 
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,11 +14,30 @@ namespace {
 // direction (all of a smaller control).
 constexpr int kLeastShown = 8;
 
+bool hasCheckedSibling(const QRadioButton* option)
+{
+    const auto siblings =
+        option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(siblings.begin(), siblings.end(), [](const QRadioButton* sibling) {
+        return sibling->autoExclusive() && sibling->isChecked();
+    });
+}
+
+// Qt leaves Tab focus on the option button that had the focus last, which need not be the
+// checked one; a group's stop is its checked button (any of them while none is).
+bool isTabStop(const QWidget* control)
+{
+    if (const auto* option = qobject_cast<const QRadioButton*>(control);
+        option && option->autoExclusive())
+        return option->focusPolicy() != Qt::NoFocus &&
+               (option->isChecked() || !hasCheckedSibling(option));
+    return (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
 bool takesTabFocus(const QWidget* window, const QWidget* control)
 {
-    return control->window() == window && (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-           !control->focusProxy() && control->isVisible() && control->isEnabled() &&
-           KeyboardAccess::inView(control);
+    return control->window() == window && isTabStop(control) && !control->focusProxy() &&
+           control->isVisible() && control->isEnabled() && KeyboardAccess::inView(control);
 }
 
 class EnterPressesButtons final : public QObject {
@@ -43,6 +63,43 @@ public:
 
 private:
     QWidget* m_window;
+};
+
+class OptionArrows final : public QObject {
+public:
+    explicit OptionArrows(const QList<QAbstractButton*>& group)
+        : QObject(group.first()), m_group(group)
+    {
+        for (QAbstractButton* button : group)
+            button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+        if (!back && key->key() != Qt::Key_Down && key->key() != Qt::Key_Right)
+            return false;
+        const qsizetype from = m_group.indexOf(static_cast<QAbstractButton*>(watched));
+        const qsizetype count = m_group.size();
+        for (qsizetype step = 1; step < count; ++step) {
+            QAbstractButton* to = m_group[(from + (back ? count - step : step)) % count];
+            if (!to->isEnabled() || !to->isVisible())
+                continue;
+            to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            if (!to->isChecked())
+                to->click();
+            break;
+        }
+        return true;
+    }
+
+private:
+    QList<QAbstractButton*> m_group;
 };
 
 class EnterActs final : public QObject {
@@ -104,6 +161,11 @@ bool focusNextInView(QWidget* window, bool next)
 void pressButtonsWithEnter(QWidget* window)
 {
     new EnterPressesButtons(window);
+}
+
+void arrowsSelectWithin(const QList<QAbstractButton*>& group)
+{
+    new OptionArrows(group);
 }
 
 void onEnter(QWidget* control, std::function<void()> act)

@@ -272,6 +272,7 @@ void MainWindowCore::finishKeyboardAccess(std::initializer_list<QWidget*> tabOrd
     // stray key press must not end the program.
     ClickableControl::make(Label11, ClickableControl::Gesture::DoubleClick);
     KeyboardAccess::pressButtonsWithEnter(this);
+    KeyboardAccess::arrowsSelectWithin({Option1, Option2});
 
     // The media panel stands for its controls from top to bottom, between its two labels.
     QList<QWidget*> order;

@@ -548,24 +548,25 @@ void TestAccessibility::tabOrder_data()
                                   QStringLiteral("Image2"), QStringLiteral("Text1"),
                                   QStringLiteral("Text2"),  QStringLiteral("Label4(1)")};
     // Nothing listed: the file-name list is beyond the window's edge, the folder-path list never
-    // shows, the search section and the listing commands are not there yet.
+    // shows, the search section and the listing commands are not there yet. The mode buttons are
+    // one stop, the checked one (Locate).
     QTest::newRow("list edition, empty")
         << Edition::List << false << false
-        << (QStringList{"Drive1", "Dir1", "Option1", "List2", "List3", "List_Folders"} + commands);
+        << (QStringList{"Drive1", "Dir1", "Option2", "List2", "List3", "List_Folders"} + commands);
     QTest::newRow("grid edition, empty")
         << Edition::Grid << false << false
-        << (QStringList{"Drive1", "Dir1", "Option1", "MSFlexGrid2", "MSFlexGrid3", "List_Folders"} +
+        << (QStringList{"Drive1", "Dir1", "Option2", "MSFlexGrid2", "MSFlexGrid3", "List_Folders"} +
             commands);
     // Listed, search section shown, window wide enough for the file names.
     QTest::newRow("list edition, listed and wide")
         << Edition::List << true << true
         << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option1", "List2", "List3", "List4", "CreateTextFiles", "Label9Com"} +
+                        "Option2", "List2", "List3", "List4", "CreateTextFiles", "Label9Com"} +
             commands);
     QTest::newRow("grid edition, listed and wide")
         << Edition::Grid << true << true
         << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option1", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
+                        "Option2", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
                         "Text5", "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4", "CreateTextFiles",
                         "Label9Com"} +
             commands);
@@ -573,13 +574,13 @@ void TestAccessibility::tabOrder_data()
         << Edition::List << false
         << false
         // Play/pause and the position wait for a file.
-        << (QStringList{"Drive1", "Dir1", "Option1", "List2", "List3", "Label12(0)", "mediaVolume",
+        << (QStringList{"Drive1", "Dir1", "Option2", "List2", "List3", "Label12(0)", "mediaVolume",
                         "Label12(1)", "List_Folders"} +
             commands);
     QTest::newRow("grid edition, listed and narrow")
         << Edition::Grid << true << false
         << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option1", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
+                        "Option2", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
                         "Text5", "MSFlexGrid2", "MSFlexGrid3", "CreateTextFiles", "Label9Com"} +
             commands);
 }

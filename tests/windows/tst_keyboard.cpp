@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "FlexGrid.h"
+#include "FolderBox.h"
 #include "ListBox.h"
 #include "PathBox.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 // The lists a row acts from, in either edition.
 enum class Role { FolderSizes, FilePaths, FileNames, Results };
+// How Open came to be chosen, if it was.
+enum class ModeChange { None, Click, AssistiveTool };
 
 QAbstractItemView* control(MainWindowCore& window, Role role)
 {
@@ -124,6 +127,7 @@ void doubleClickRow(QAbstractItemView* view, int row)
 } // namespace
 
 Q_DECLARE_METATYPE(Role)
+Q_DECLARE_METATYPE(ModeChange)
 
 class TestKeyboard : public QObject {
     Q_OBJECT
@@ -139,6 +143,10 @@ private slots:
     void enterInTheSearchBoxRepeatsTheLastSearch();
     void focusComesBackAfterAListing_data();
     void focusComesBackAfterAListing();
+    void tabLandsOnTheCheckedMode_data();
+    void tabLandsOnTheCheckedMode();
+    void arrowsChooseTheOtherMode_data();
+    void arrowsChooseTheOtherMode();
 
 private:
     QTemporaryDir m_home;
@@ -346,6 +354,99 @@ void TestKeyboard::focusComesBackAfterAListing()
         window.List_Folders->click();
     QVERIFY(done.count() == 1 || done.wait(20000));
     QCOMPARE(QApplication::focusWidget(), controlNamed(window, after));
+}
+
+void TestKeyboard::tabLandsOnTheCheckedMode_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<ModeChange>("change");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("lands");
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        for (const bool backwards : {false, true}) {
+            const char* way = backwards ? "Shift+Tab" : "Tab";
+            QTest::addRow("%s, %s, as the window opens", name, way)
+                << edition << ModeChange::None << backwards << QStringLiteral("Option2");
+            QTest::addRow("%s, %s, Open clicked", name, way)
+                << edition << ModeChange::Click << backwards << QStringLiteral("Option1");
+            // The focus was last on Locate when an assistive tool chose Open.
+            QTest::addRow("%s, %s, Open chosen by an assistive tool", name, way)
+                << edition << ModeChange::AssistiveTool << backwards << QStringLiteral("Option1");
+        }
+    }
+}
+
+// Tab into the Open/Locate pair, from either side, lands on the checked button.
+void TestKeyboard::tabLandsOnTheCheckedMode()
+{
+    QFETCH(Edition, edition);
+    QFETCH(ModeChange, change);
+    QFETCH(bool, backwards);
+    QFETCH(QString, lands);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (change == ModeChange::Click) {
+        QTest::mouseClick(window.Option1, Qt::LeftButton);
+    } else if (change == ModeChange::AssistiveTool) {
+        window.Option2->setFocus(Qt::TabFocusReason);
+        window.Option1->click();
+    }
+    QCOMPARE(window.Option1->isChecked(), change != ModeChange::None);
+
+    // The pair stands between the folder box and the folder-size list.
+    QWidget* from =
+        backwards ? control(window, Role::FolderSizes) : static_cast<QWidget*>(window.Dir1);
+    from->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(from, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>(lands));
+    QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             backwards ? static_cast<QWidget*>(window.Dir1) : control(window, Role::FolderSizes));
+}
+
+void TestKeyboard::arrowsChooseTheOtherMode_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<int>("key");
+    const std::pair<Qt::Key, const char*> keys[] = {{Qt::Key_Left, "Left"},
+                                                    {Qt::Key_Right, "Right"},
+                                                    {Qt::Key_Up, "Up"},
+                                                    {Qt::Key_Down, "Down"}};
+    for (const Edition edition : {Edition::List, Edition::Grid})
+        for (const auto& [key, name] : keys)
+            QTest::addRow("%s, %s", edition == Edition::List ? "list" : "grid", name)
+                << edition << int(key);
+}
+
+// An arrow key moves to the other mode button and selects it, with the mode's message; the next
+// one comes back.
+void TestKeyboard::arrowsChooseTheOtherMode()
+{
+    QFETCH(Edition, edition);
+    QFETCH(int, key);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Option2->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(window.Option2, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), window.Option1);
+    QVERIFY(window.Option1->isChecked());
+    QTest::keyClick(window.Option1, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), window.Option2);
+    QVERIFY(window.Option2->isChecked());
+
+    const QStringList messages = fixture.platform.dialogs.texts();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(
+        messages[0].startsWith(QStringLiteral("By choosing this option, you can directly open")));
+    QVERIFY(messages[1].startsWith(QStringLiteral("By choosing this option, you can locate")));
 }
 
 QTEST_MAIN(TestKeyboard)
