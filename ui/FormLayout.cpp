@@ -129,7 +129,8 @@ const LayoutDesign& listEditionDesign()
                                      .fixedLabel10TopTwips = 6330,
                                      .fixedImage3TopTwips = 7110,
                                      .fixedImage4TopTwips = 7215,
-                                     .folderSizeList = QRect(182, 42, 180, 0)};
+                                     .folderSizeList = QRect(182, 42, 180, 0),
+                                     .searchSection = QRect(0, 6, 182, 286)};
     return design;
 }
 
@@ -149,7 +150,8 @@ const LayoutDesign& gridEditionDesign()
                                      .fixedLabel10TopTwips = 6510,
                                      .fixedImage3TopTwips = 7290,
                                      .fixedImage4TopTwips = 7395,
-                                     .folderSizeList = QRect(184, 43, 182, 0)};
+                                     .folderSizeList = QRect(184, 43, 182, 0),
+                                     .searchSection = QRect(0, 6, 182, 262)};
     return design;
 }
 

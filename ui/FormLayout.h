@@ -31,6 +31,10 @@ struct LayoutDesign {
 
     // Parts of the named controls' geometry that no layout changes, in pixels.
     QRect folderSizeList; // left, top and width; on the window
+    // The search section Frame1, on the window. It lies over the drive and folder boxes, which a
+    // search does not use, and leaves in sight what it needs: the Open/Locate choice, the go-to
+    // panel, the folder and file lists and the path boxes.
+    QRect searchSection;
 };
 
 const LayoutDesign& listEditionDesign();

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +14,12 @@ namespace {
 // A sliver of a list at the window's edge cannot be read: this much of it must show, in each
 // direction (all of a smaller control).
 constexpr int kLeastShown = 8;
+
+// A panel that fills its background hides whatever lies beneath it.
+bool paintsItsWholeArea(const QWidget* widget)
+{
+    return widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 bool hasCheckedSibling(const QRadioButton* option)
 {
@@ -127,15 +134,31 @@ namespace KeyboardAccess {
 
 bool inView(const QWidget* control)
 {
-    QRect shown = control->rect();
+    // What lies inside every container up to the window, in the window's coordinates, less what
+    // a shown panel stacked above the control (or above a container of it) paints over.
+    QRect inside = control->rect();
     const QWidget* child = control;
     while (!child->isWindow()) {
         const QWidget* parent = child->parentWidget();
-        shown = shown.translated(child->pos()) & parent->rect();
+        inside = inside.translated(child->pos()) & parent->rect();
         child = parent;
     }
-    return shown.width() >= std::min(control->width(), kLeastShown) &&
-           shown.height() >= std::min(control->height(), kLeastShown) && !shown.isEmpty();
+    const QWidget* window = child;
+    QRegion shown(inside);
+    for (child = control; !child->isWindow(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        const QObjectList& stack = parent->children(); // bottom to top
+        for (qsizetype i = stack.indexOf(const_cast<QWidget*>(child)) + 1; i < stack.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(stack[i]);
+            if (above && !above->isWindow() && above->isVisible() && paintsItsWholeArea(above))
+                shown -= QRect(parent->mapTo(window, above->pos()), above->size());
+        }
+    }
+    const int leastWidth = std::min(control->width(), kLeastShown);
+    const int leastHeight = std::min(control->height(), kLeastShown);
+    return std::any_of(shown.begin(), shown.end(), [&](const QRect& part) {
+        return part.width() >= leastWidth && part.height() >= leastHeight;
+    });
 }
 
 bool canTakeFocus(const QWidget* control)

@@ -11,10 +11,11 @@ namespace KeyboardAccess {
 
 // Moves the focus to the next (or previous) control of `window`'s focus chain that takes Tab
 // focus, is enabled and shown, and lies in the window's sight: a control placed beyond the
-// window's edge, or inside a panel that is, is passed over. Of a group of option buttons only
-// the checked one is a stop. False when there is none.
+// window's edge, inside a panel that is, or under a panel shown over it, is passed over. Of a group
+// of option buttons only the checked one is a stop. False when there is none.
 bool focusNextInView(QWidget* window, bool next);
-// True when enough of `control` lies inside its window (and every container between) to be seen.
+// True when enough of `control` lies inside its window (and every container between) to be seen,
+// and is not painted over by a panel shown above it.
 bool inView(const QWidget* control);
 // True when `control` can have the focus now: it takes focus, is enabled, shown and in view.
 bool canTakeFocus(const QWidget* control);

@@ -19,6 +19,7 @@
 #include "ResultLine.h"
 #include "Volumes.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -95,7 +96,7 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
     connect(Label9Com, &QPushButton::clicked, this, [this] {
         Frame1->setVisible(!Frame1->isVisible());
-        Frame1->raise(); // it lies over the folder box and the folder list
+        Frame1->raise(); // it lies over the drive and folder boxes
     });
     connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
         m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
@@ -152,7 +153,10 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
         QWidget* holder = i == 3 || i == 6   ? Frame2
                           : i == 4 || i == 2 ? Frame3
                                              : static_cast<QWidget*>(this);
-        Label1[std::size_t(i)] = whiteLabel(holder, QStringLiteral("Label1(%1)").arg(i));
+        const QString name = QStringLiteral("Label1(%1)").arg(i);
+        // The search section's heading is no count: it wraps instead.
+        Label1[std::size_t(i)] =
+            i == 8 ? named(new QLabel(holder), name) : whiteLabel(holder, name);
     }
 
     Label5 = band(Frame2, QStringLiteral("Label5"), QColor(0, 128, 128));
@@ -213,32 +217,46 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label4[1]->setGeometry(4, 100, 300, 14);
     Label4[3]->setGeometry(310, 100, 380, 14);
 
-    // The search section, hidden until the user asks for it.
+    // The search section, hidden until the user asks for it; the edition's design places it.
     Frame1 =
         named(new QGroupBox(QStringLiteral("Search Section:"), this), QStringLiteral("Frame1"));
-    Frame1->setGeometry(8, 120, 354, 255);
     Label1[8]->setParent(Frame1);
     Label1[8]->setText(QStringLiteral("Search for Folders or Files within the Parent Folder"));
-    Label1[8]->setPalette(Frame1->palette());
-    Label1[8]->setGeometry(8, 18, 340, 16);
+    Label1[8]->setWordWrap(true);
     Label1[7]->setParent(Frame1);
     Label1[7]->setText(QString());
     Label1[7]->setPalette(Frame1->palette());
-    Label1[7]->setGeometry(8, 36, 340, 16);
+    // A count fits itself to the width it is given.
+    Label1[7]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     List5 = named(new ListBox(Frame1, texts.resultLimit), QStringLiteral("List5"));
     List5->setAccessibleName(QStringLiteral("Search results"));
-    List5->setGeometry(8, 54, 338, 130);
     Label9 = named(new QLabel(QStringLiteral("Search String"), Frame1), QStringLiteral("Label9"));
-    Label9->setGeometry(8, 192, 90, 20);
     srchFolder = named(new QLineEdit(texts.searchSample, Frame1), QStringLiteral("srchFolder"));
     srchFolder->setAccessibleName(QStringLiteral("Search String"));
-    srchFolder->setGeometry(100, 192, 246, 20);
     SearchFolders = named(new QPushButton(QStringLiteral("Search Folders"), Frame1),
                           QStringLiteral("SearchFolders"));
-    SearchFolders->setGeometry(8, 220, 165, 26);
     SearchFiles = named(new QPushButton(QStringLiteral("Search Files"), Frame1),
                         QStringLiteral("SearchFiles"));
-    SearchFiles->setGeometry(181, 220, 165, 26);
+    // Top to bottom; the caption stands left of the search box, the two buttons share the bottom
+    // row. The section is as narrow as the column it lies over: the buttons give up some of their
+    // margins there, never their text.
+    auto* rows = new QVBoxLayout(Frame1);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(3);
+    rows->addWidget(Label1[8]);
+    rows->addWidget(Label1[7]);
+    rows->addWidget(List5, 1);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(Label9);
+    searchRow->addWidget(srchFolder, 1);
+    rows->addLayout(searchRow);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(2);
+    for (QPushButton* button : {SearchFolders, SearchFiles}) {
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 6);
+        buttonRow->addWidget(button);
+    }
+    rows->addLayout(buttonRow);
     Frame1->setAutoFillBackground(true);
     Frame1->hide();
 
@@ -668,6 +686,7 @@ void MainWindowCore::setLayoutControls(const LayoutControls& controls, const Lay
 {
     m_layoutControls = controls;
     m_layoutDesign = &design;
+    Frame1->setGeometry(design.searchSection);
     Form_Resize();
 }
 

@@ -557,17 +557,18 @@ void TestAccessibility::tabOrder_data()
         << Edition::Grid << false << false
         << (QStringList{"Drive1", "Dir1", "Option2", "MSFlexGrid2", "MSFlexGrid3", "List_Folders"} +
             commands);
-    // Listed, search section shown, window wide enough for the file names.
+    // Listed, search section shown over the drive and folder boxes, which Tab then passes over;
+    // window wide enough for the file names.
     QTest::newRow("list edition, listed and wide")
         << Edition::List << true << true
-        << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option2", "List2", "List3", "List4", "CreateTextFiles", "Label9Com"} +
+        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2", "List2",
+                        "List3", "List4", "CreateTextFiles", "Label9Com"} +
             commands);
     QTest::newRow("grid edition, listed and wide")
         << Edition::Grid << true << true
-        << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option2", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
-                        "Text5", "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4", "CreateTextFiles",
+        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2",
+                        "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile", "Text5",
+                        "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4", "CreateTextFiles",
                         "Label9Com"} +
             commands);
     QTest::newRow("list edition, media panel open")
@@ -579,9 +580,9 @@ void TestAccessibility::tabOrder_data()
             commands);
     QTest::newRow("grid edition, listed and narrow")
         << Edition::Grid << true << false
-        << (QStringList{"Drive1", "Dir1", "List5", "srchFolder", "SearchFolders", "SearchFiles",
-                        "Option2", "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile",
-                        "Text5", "MSFlexGrid2", "MSFlexGrid3", "CreateTextFiles", "Label9Com"} +
+        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2",
+                        "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile", "Text5",
+                        "MSFlexGrid2", "MSFlexGrid3", "CreateTextFiles", "Label9Com"} +
             commands);
 }
 
@@ -607,7 +608,7 @@ void TestAccessibility::tabOrder()
     } else {
         QVERIFY(!KeyboardAccess::inView(window->Frame3));
     }
-    QCOMPARE(tabRound(window, window->Drive1), order);
+    QCOMPARE(tabRound(window, named(window, order.first())), order);
 }
 
 void TestAccessibility::backtabGoesTheOtherWay_data()

@@ -1,6 +1,8 @@
+#include "DriveBox.h"
 #include "FakePlatform.h"
 #include "FittingLabel.h"
 #include "FlexGrid.h"
+#include "FolderBox.h"
 #include "FormLayout.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
@@ -13,7 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -139,6 +145,10 @@ private slots:
     void productInformation_data() { editionRows(); }
     void productInformation();
     void chooserInformation();
+    void searchSectionCoversOnlyTheFolderChoice_data();
+    void searchSectionCoversOnlyTheFolderChoice();
+    void searchSectionShowsItsControlsWhole_data() { editionRows(); }
+    void searchSectionShowsItsControlsWhole();
 
 private:
     QTemporaryDir m_home;
@@ -422,6 +432,86 @@ void TestLayout::chooserInformation()
     QCOMPARE(message.buttons, MessageButtons::Ok);
     QCOMPARE(message.title, kProgramTitle);
     QVERIFY(options.isVisible());
+}
+
+void TestLayout::searchSectionCoversOnlyTheFolderChoice_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<bool>("maximized");
+    for (const Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list" : "grid";
+        QTest::addRow("%s edition, normal", name) << edition << false;
+        QTest::addRow("%s edition, maximized", name) << edition << true;
+    }
+}
+
+// The search section lies over the drive and folder boxes and nothing else: the Open/Locate
+// choice, the go-to panel, the lists, the parent folder and the commands stay in sight.
+void TestLayout::searchSectionCoversOnlyTheFolderChoice()
+{
+    QFETCH(Edition, edition);
+    QFETCH(bool, maximized);
+    WindowFixture fixture(edition);
+    fixture.tree.file("a/one.txt", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    if (maximized)
+        window.showMaximized();
+    else
+        window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.isMaximized(), maximized);
+    window.Label9Com->click();
+    QVERIFY(window.Frame1->isVisible());
+
+    const QRect section = window.Frame1->geometry();
+    QVERIFY(section.contains(window.Drive1->geometry()));
+    QVERIFY(section.contains(window.Dir1->geometry()));
+    QVERIFY(window.rect().contains(section));
+    const QWidget* modes = window.Option1->parentWidget();
+    QVERIFY(modes->isVisible() && modes->parentWidget() == &window);
+    if (edition == Edition::Grid)
+        QVERIFY(window.findChild<QWidget*>(QStringLiteral("Frame5"))->isVisible());
+    for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == window.Frame1 || other == window.Drive1 || other == window.Dir1 ||
+            !other->isVisible())
+            continue;
+        QVERIFY2(!section.intersects(other->geometry()), qPrintable(other->objectName()));
+    }
+}
+
+// Inside its narrow column the search section keeps each control whole, none over another, from
+// the heading down to the two buttons that share the bottom row.
+void TestLayout::searchSectionShowsItsControlsWhole()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    MainWindowCore& window = *fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Frame1->show();
+
+    const QList<QWidget*> topToBottom = {window.Label1[8], window.Label1[7], window.List5,
+                                         window.srchFolder, window.SearchFolders};
+    for (qsizetype i = 0; i + 1 < topToBottom.size(); ++i)
+        QVERIFY2(topToBottom[i]->geometry().bottom() < topToBottom[i + 1]->geometry().top(),
+                 qPrintable(topToBottom[i]->objectName()));
+    QVERIFY(window.Label9->geometry().right() < window.srchFolder->geometry().left());
+    QCOMPARE(window.Label9->geometry().center().y(), window.srchFolder->geometry().center().y());
+    QCOMPARE(window.SearchFiles->y(), window.SearchFolders->y());
+    QVERIFY(window.SearchFolders->geometry().right() < window.SearchFiles->geometry().left());
+
+    const QRect room = window.Frame1->contentsRect();
+    for (QWidget* control : topToBottom + QList<QWidget*>{window.Label9, window.SearchFiles})
+        QVERIFY2(room.contains(control->geometry()), qPrintable(control->objectName()));
+    // The heading wraps rather than being cut; the buttons' captions show whole.
+    QVERIFY(window.Label1[8]->height() >=
+            window.Label1[8]->heightForWidth(window.Label1[8]->width()));
+    for (QPushButton* button : {window.SearchFolders, window.SearchFiles})
+        QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 4,
+                 qPrintable(button->objectName()));
+    QVERIFY(window.Label9->width() >=
+            window.Label9->fontMetrics().horizontalAdvance(window.Label9->text()));
 }
 
 QTEST_MAIN(TestLayout)
