@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <future>
 #include <random>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -670,13 +669,17 @@ void TestListing::deeperThanTheOpenFileLimit()
 {
     constexpr int kLevels = 3000;
     const DeepTree tree(kLevels);
+    // A soft limit of 1,024 (less where the hard one is below 2,048) below the hard one, so
+    // raising it would show.
+    rlimit limit{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const rlim_t softLimit = std::min<rlim_t>(1024, limit.rlim_max / 2);
     const ChildResult child = inChild([&] {
-        // A soft limit of 1,024 below a higher hard one, so raising it would show.
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 1024;
-        if (limit.rlim_max < 2048 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
-            ::_exit(kChildRefused);
+        limit.rlim_cur = softLimit;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            childFailsWithErrno("setrlimit(RLIMIT_NOFILE)");
         QByteArray text;
         for (const WalkWay& way : kWalkWays) {
             const WalkResult result = sbBrowseAll(tree.root(), walkOptions({}, way.threads));
@@ -695,8 +698,6 @@ void TestListing::deeperThanTheOpenFileLimit()
         ::getrlimit(RLIMIT_NOFILE, &limit);
         return text + "soft limit " + QByteArray::number(qulonglong(limit.rlim_cur)) + "\n";
     });
-    if (child.refused)
-        QSKIP("the open-file limit could not be set to 1024 below a hard limit of 2048 or more");
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     // Every "d" and "e" folder and every file; the top folder holds every file below it.
     QByteArray expected;
@@ -704,7 +705,8 @@ void TestListing::deeperThanTheOpenFileLimit()
         expected +=
             QByteArray(way.name) + ": 6000 3000 2999 " + QByteArray::number(kLevels - 1) + "\n";
     // The walk left the open-file limit as it found it.
-    QCOMPARE(child.report, expected + "soft limit 1024\n");
+    QCOMPARE(child.report,
+             expected + "soft limit " + QByteArray::number(qulonglong(softLimit)) + '\n');
 }
 
 void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
@@ -772,8 +774,8 @@ void TestListing::runnerNeverWaitsForAHungWalk()
     QCoreApplication::processEvents(); // nothing is delivered to the runner that went
 }
 
-// A folder bind-mounted inside itself: listed once, not entered. Needs a private mount
-// namespace, so it runs in a child (as root, as CI does).
+// A folder bind-mounted inside itself: listed once, not entered. The mount is made in a child of
+// its own namespaces, which any user may do.
 void TestListing::bindMountOfAFolderInsideItselfIsNotEntered()
 {
     TestTree tree;
@@ -781,25 +783,23 @@ void TestListing::bindMountOfAFolderInsideItselfIsNotEntered()
     tree.file("top/inner/b", 3000);
     tree.folder("top/inner/again");
     tree.file("other/c", 5);
-    const ChildResult child = inChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(tree.path("top").constData(), tree.path("top/inner/again").constData(), nullptr,
-                    MS_BIND, nullptr) != 0)
-            ::_exit(kChildRefused);
-        QByteArray text;
-        for (const WalkWay& way : kWalkWays) {
-            const WalkResult result = sbBrowseAll(tree.root(), walkOptions({}, way.threads));
-            Lists folders = column(result, ListingColumn::FolderSizes);
-            Lists files = column(result, ListingColumn::FilePaths);
-            std::sort(folders.begin(), folders.end());
-            std::sort(files.begin(), files.end());
-            text += folders.join(',') + "|" + files.join(',') + "\n";
-        }
-        return text;
-    });
-    if (child.refused)
-        QSKIP("no private mount namespace (needs root)");
+    const ChildResult child = inChild(
+        [&] {
+            if (::mount(tree.path("top").constData(), tree.path("top/inner/again").constData(),
+                        nullptr, MS_BIND, nullptr) != 0)
+                childFailsWithErrno("bind-mounting the folder inside itself");
+            QByteArray text;
+            for (const WalkWay& way : kWalkWays) {
+                const WalkResult result = sbBrowseAll(tree.root(), walkOptions({}, way.threads));
+                Lists folders = column(result, ListingColumn::FolderSizes);
+                Lists files = column(result, ListingColumn::FilePaths);
+                std::sort(folders.begin(), folders.end());
+                std::sort(files.begin(), files.end());
+                text += folders.join(',') + "|" + files.join(',') + "\n";
+            }
+            return text;
+        },
+        ChildSetup::PrivateMounts);
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     QByteArray expected;
     const QByteArray files =

@@ -6,6 +6,3 @@ int runFolderTreeCopyTests(int argc, char** argv);
 int runDesktopShellTests(int argc, char** argv);
 int runQtDialogsTests(int argc, char** argv);
 int runClockAndRightsTests(int argc, char** argv);
-
-// The child process of the mount namespace tests: `program --volumes-child <mode> [folder]`.
-int volumesChild(int argc, char** argv);

@@ -1,81 +1,39 @@
+#include "ChildProcess.h"
 #include "FileAccessOverride.h"
 #include "LinuxVolumes.h"
 #include "PlatformTests.h"
 #include "TestTree.h"
 
-#include <QProcess>
 #include <QTest>
 
-#include <errno.h>
-#include <sched.h>
-#include <stdio.h>
-#include <string.h>
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-static constexpr int kNamespaceRefused = 77;
 
 // The mounts the child makes below its folder, as the file system's bytes.
 static const QByteArray kRamDisk = "/ram\xe9 disk";
 static const QByteArray kRamFs = "/ramfs";
 static const QByteArray kLocked = "/locked";
 
-static void printVolumes()
+// The volumes as the child sees them, one line each, every field but two in hex.
+static QByteArray volumeLines()
 {
+    QByteArray lines;
     for (const Volume& volume : LinuxVolumes().mounted()) {
-        printf("%s %d %d %s %s\n", volume.rootPath.toHex().constData(), int(volume.type),
-               int(volume.readable), QFile::encodeName(volume.fileSystemType).toHex().constData(),
-               QFile::encodeName(volume.device).toHex().constData());
+        lines += volume.rootPath.toHex() + ' ' + QByteArray::number(int(volume.type)) + ' ' +
+                 QByteArray::number(int(volume.readable)) + ' ' +
+                 QFile::encodeName(volume.fileSystemType).toHex() + ' ' +
+                 QFile::encodeName(volume.device).toHex() + '\n';
     }
+    return lines;
 }
 
-int volumesChild(int argc, char** argv)
+static void mountOrFail(const char* source, const QByteArray& target, const char* type,
+                        const char* options)
 {
-    if (argc < 3)
-        return 2;
-    if (unshare(CLONE_NEWNS) != 0) {
-        printf("unshare(CLONE_NEWNS): %s\n", strerror(errno));
-        return errno == EPERM ? kNamespaceRefused : 1;
-    }
-    const auto mounted = [](const char* source, const QByteArray& target, const char* type,
-                            const char* options) {
-        if (mount(source, target.constData(), type, 0, options) == 0)
-            return true;
-        printf("mount %s on %s: %s\n", type, target.constData(), strerror(errno));
-        return false;
-    };
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        printf("making mounts private: %s\n", strerror(errno));
-        return 1;
-    }
-    if (strcmp(argv[2], "without-proc") == 0) {
-#if defined(__SANITIZE_ADDRESS__)
-        // LeakSanitizer needs /proc to check at exit; check now, while it is there.
-        __lsan_do_leak_check();
-#endif
-        // As in a chroot without /proc: no mount table to read.
-        if (!mounted("tavrolin-empty", "/proc", "tmpfs", "size=64k"))
-            return 1;
-        printVolumes();
-        return 0;
-    }
-    if (argc < 4)
-        return 2;
-    const QByteArray folder = argv[3];
-    if (!mounted("tavrolin-ram", folder + kRamDisk, "tmpfs", "size=1m") ||
-        !mounted("none", folder + kRamFs, "ramfs", nullptr) ||
-        !mounted("tavrolin-locked", folder + kLocked, "tmpfs", "size=1m,mode=000"))
-        return 1;
-    const WithoutFileAccessOverride noOverride;
-    if (!noOverride.active())
-        return 1;
-    printVolumes();
-    return 0;
+    if (::mount(source, target.constData(), type, 0, options) != 0)
+        childFailsWithErrno(QByteArray("mount ") + type + " on " + target);
 }
 
 struct ListedVolume {
@@ -95,13 +53,14 @@ private slots:
     void parseMountInfo();
     void holdsRealFileSystem_data();
     void holdsRealFileSystem();
+    void removableBlockDevice_data();
     void removableBlockDevice();
     void listsRootOfThisMachine();
     void listsVolumesOfPrivateMounts();
     void listsRootWithoutMountTable();
 
 private:
-    QMap<QByteArray, ListedVolume> runChild(const QStringList& arguments);
+    QMap<QByteArray, ListedVolume> listedInChild(const std::function<void()>& mount);
 };
 
 void TestVolumes::driveTypeFor_data()
@@ -197,46 +156,88 @@ void TestVolumes::holdsRealFileSystem()
     QCOMPARE(::holdsRealFileSystem({mountPoint, "source", fileSystemType}), expected);
 }
 
+// A block device node of this machine, found in /dev. Making one takes a capability even a
+// user namespace does not give, so the test's device names lead to this one, and its numbers to
+// the folders of the test's own sysfs.
+static QByteArray blockDeviceNode()
+{
+    DIR* dev = ::opendir("/dev");
+    if (!dev)
+        return {};
+    QByteArray node;
+    while (const dirent* entry = ::readdir(dev)) {
+        const QByteArray path = QByteArray("/dev/") + entry->d_name;
+        struct stat status {};
+        if (::lstat(path.constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
+            node = path;
+            break;
+        }
+    }
+    ::closedir(dev);
+    return node;
+}
+
+void TestVolumes::removableBlockDevice_data()
+{
+    QTest::addColumn<QByteArray>("numbersLeadTo");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<bool>("expected");
+    const auto row = [](const char* name, const char* folder, const char* device, bool expected) {
+        QTest::newRow(name) << QByteArray(folder) << QByteArray(device) << expected;
+    };
+    row("a removable disk", "sdz", "sdz", true);
+    row("a partition of a removable disk", "sdz/sdz1", "sdz1", true);
+    row("the partition by a link", "sdz/sdz1", "by-uuid/0b1e", true);
+    row("a fixed disk", "fixed0", "fixed0", false);
+    row("a partition of a fixed disk", "fixed0/fixed0p1", "fixed0p1", false);
+    row("numbers sysfs does not know", "", "sdz", false);
+    row("a regular file", "sdz", "regular", false);
+    row("a missing device", "sdz", "missing", false);
+}
+
 void TestVolumes::removableBlockDevice()
 {
-    // A sysfs of its own: disk sdz (removable) with partition sdz1, and disk fixed0.
+    QFETCH(QByteArray, numbersLeadTo);
+    QFETCH(QByteArray, device);
+    QFETCH(bool, expected);
+    const QByteArray node = blockDeviceNode();
+    QVERIFY2(!node.isEmpty(), "this machine has no block device node in /dev to stand for a disk");
+    struct stat status {};
+    QVERIFY(::stat(node.constData(), &status) == 0);
+    const QByteArray numbers =
+        QByteArray::number(major(status.st_rdev)) + ':' + QByteArray::number(minor(status.st_rdev));
+
+    // A sysfs of its own: disk sdz (removable) with partition sdz1, disk fixed0 with fixed0p1.
     const TestTree dir;
     QVERIFY(dir.isValid());
     const QByteArray root = dir.root();
-    QVERIFY(buildTree(root, {
-                                {"sys", 'd'},
-                                {"sys/devices", 'd'},
-                                {"sys/devices/block", 'd'},
-                                {"sys/devices/block/sdz", 'd'},
-                                {"sys/devices/block/sdz/removable", 'f', "1\n", 0644},
-                                {"sys/devices/block/sdz/sdz1", 'd'},
-                                {"sys/devices/block/sdz/sdz1/partition", 'f', "1\n", 0644},
-                                {"sys/devices/block/fixed0", 'd'},
-                                {"sys/devices/block/fixed0/removable", 'f', "0\n", 0644},
-                                {"sys/dev", 'd'},
-                                {"sys/dev/block", 'd'},
-                                {"sys/dev/block/240:0", 'l', "../../devices/block/sdz"},
-                                {"sys/dev/block/240:1", 'l', "../../devices/block/sdz/sdz1"},
-                                {"sys/dev/block/240:5", 'l', "../../devices/block/fixed0"},
-                                {"dev", 'd'},
-                                {"dev/by-uuid", 'd'},
-                                {"dev/by-uuid/0b1e", 'l', "../sdz1"},
-                                {"dev/regular", 'f', "not a device", 0644},
-                            }));
-    for (const auto& [name, minorNumber] : {std::pair("sdz", 0), {"sdz1", 1}, {"fixed0", 5}}) {
-        const QByteArray node = root + "/dev/" + name;
-        if (mknod(node.constData(), S_IFBLK | 0600, makedev(240, minorNumber)) != 0) {
-            QVERIFY2(errno == EPERM, strerror(errno));
-            QSKIP("mknod of a block device node was refused (EPERM): it needs CAP_MKNOD");
-        }
-    }
-    const QByteArray sysfs = root + "/sys";
-    QVERIFY(isRemovableBlockDevice(root + "/dev/sdz1", sysfs));
-    QVERIFY(isRemovableBlockDevice(root + "/dev/sdz", sysfs));
-    QVERIFY(isRemovableBlockDevice(root + "/dev/by-uuid/0b1e", sysfs));
-    QVERIFY(!isRemovableBlockDevice(root + "/dev/fixed0", sysfs));
-    QVERIFY(!isRemovableBlockDevice(root + "/dev/regular", sysfs));
-    QVERIFY(!isRemovableBlockDevice(root + "/dev/missing", sysfs));
+    QList<TreeEntry> entries = {
+        {"sys", 'd'},
+        {"sys/devices", 'd'},
+        {"sys/devices/block", 'd'},
+        {"sys/devices/block/sdz", 'd'},
+        {"sys/devices/block/sdz/removable", 'f', "1\n", 0644},
+        {"sys/devices/block/sdz/sdz1", 'd'},
+        {"sys/devices/block/sdz/sdz1/partition", 'f', "1\n", 0644},
+        {"sys/devices/block/fixed0", 'd'},
+        {"sys/devices/block/fixed0/removable", 'f', "0\n", 0644},
+        {"sys/devices/block/fixed0/fixed0p1", 'd'},
+        {"sys/devices/block/fixed0/fixed0p1/partition", 'f', "1\n", 0644},
+        {"sys/dev", 'd'},
+        {"sys/dev/block", 'd'},
+        {"dev", 'd'},
+        {"dev/sdz", 'l', node},
+        {"dev/sdz1", 'l', node},
+        {"dev/fixed0", 'l', node},
+        {"dev/fixed0p1", 'l', node},
+        {"dev/by-uuid", 'd'},
+        {"dev/by-uuid/0b1e", 'l', "../sdz1"},
+        {"dev/regular", 'f', "not a device", 0644},
+    };
+    if (!numbersLeadTo.isEmpty())
+        entries.append({"sys/dev/block/" + numbers, 'l', "../../devices/block/" + numbersLeadTo});
+    QVERIFY(buildTree(root, entries));
+    QCOMPARE(isRemovableBlockDevice(root + "/dev/" + device, root + "/sys"), expected);
 }
 
 void TestVolumes::listsRootOfThisMachine()
@@ -253,26 +254,26 @@ void TestVolumes::listsRootOfThisMachine()
     }
 }
 
-QMap<QByteArray, ListedVolume> TestVolumes::runChild(const QStringList& arguments)
+// The volumes a child lists after `mount` has changed its private mount table. It lists them
+// without the capability to override permission bits, so that a locked volume stays locked to
+// its owner too.
+QMap<QByteArray, ListedVolume> TestVolumes::listedInChild(const std::function<void()>& mount)
 {
     QMap<QByteArray, ListedVolume> listed;
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                QStringList{QStringLiteral("--volumes-child")} + arguments);
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) {
-        qWarning() << "the child did not finish";
+    const ChildResult child = inChild(
+        [&] {
+            mount();
+            const WithoutFileAccessOverride noOverride;
+            if (!noOverride.active())
+                childFails("the capabilities to override permission bits could not be dropped");
+            return volumeLines();
+        },
+        ChildSetup::PrivateMounts);
+    if (!child.failure.isEmpty()) {
+        QTest::qFail(child.failure.constData(), __FILE__, __LINE__);
         return listed;
     }
-    const QByteArray output = child.readAllStandardOutput();
-    if (child.exitCode() == kNamespaceRefused) {
-        listed.insert("refused", {});
-        return listed;
-    }
-    if (child.exitCode() != 0) {
-        qWarning() << "the child failed:" << output << child.readAllStandardError();
-        return listed;
-    }
-    for (const QByteArray& line : output.split('\n')) {
+    for (const QByteArray& line : child.report.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 5) {
             listed.insert(QByteArray::fromHex(fields[0]),
@@ -283,11 +284,6 @@ QMap<QByteArray, ListedVolume> TestVolumes::runChild(const QStringList& argument
     return listed;
 }
 
-#define SKIP_WHEN_REFUSED(listed)                                                                  \
-    if (listed.contains("refused"))                                                                \
-    QSKIP("unshare(CLONE_NEWNS) was refused (EPERM): a private mount namespace needs "             \
-          "CAP_SYS_ADMIN, which this process lacks")
-
 void TestVolumes::listsVolumesOfPrivateMounts()
 {
     const TestTree dir;
@@ -296,9 +292,13 @@ void TestVolumes::listsVolumesOfPrivateMounts()
     for (const QByteArray& mountPoint : {kRamDisk, kRamFs, kLocked})
         QVERIFY(makeFolder(folder + mountPoint));
 
-    const QMap<QByteArray, ListedVolume> listed =
-        runChild({QStringLiteral("mounts"), QFile::decodeName(folder)});
-    SKIP_WHEN_REFUSED(listed);
+    const QMap<QByteArray, ListedVolume> listed = listedInChild([&] {
+        mountOrFail("tavrolin-ram", folder + kRamDisk, "tmpfs", "size=1m");
+        mountOrFail("none", folder + kRamFs, "ramfs", nullptr);
+        mountOrFail("tavrolin-locked", folder + kLocked, "tmpfs", "size=1m,mode=000");
+    });
+    if (QTest::currentTestFailed())
+        return;
 
     const int ramDisk = int(DriveType::RamDisk);
     QCOMPARE(listed.value(folder + kRamDisk),
@@ -313,11 +313,11 @@ void TestVolumes::listsVolumesOfPrivateMounts()
 
 void TestVolumes::listsRootWithoutMountTable()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    qInfo("LeakSanitizer cannot check the child at exit without /proc: it checks before hiding it");
-#endif
-    const QMap<QByteArray, ListedVolume> listed = runChild({QStringLiteral("without-proc")});
-    SKIP_WHEN_REFUSED(listed);
+    // As in a chroot without /proc: no mount table to read.
+    const QMap<QByteArray, ListedVolume> listed =
+        listedInChild([] { mountOrFail("tavrolin-empty", "/proc", "tmpfs", "size=64k"); });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(listed.keys(), QList<QByteArray>{"/"});
     QCOMPARE(listed.value("/"), (ListedVolume{int(DriveType::Unknown), true, "", ""}));
 }

@@ -19,7 +19,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -140,31 +139,39 @@ struct Reports {
     }
 };
 
-// Runs `body` in a child process with a small tmpfs (64 KiB unless `options` say otherwise)
-// mounted on `mountPoint` in a private mount namespace, and hands back what it observed; nothing
-// when the system refuses the mount.
-std::optional<QStringList> inSmallTmpfs(const QByteArray& mountPoint,
-                                        const std::function<QStringList()>& body,
-                                        const char* options = "size=64k")
+// What a child observed, or why it could not.
+struct Observed {
+    QStringList lines;
+    QByteArray failure;
+};
+
+// Runs `body` in a child process of its own namespaces and hands back what it observed.
+Observed inChildOf(ChildSetup setup, const std::function<QStringList()>& body)
 {
-    const ChildResult child = inChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options) != 0)
-            ::_exit(kChildRefused);
-        QByteArray report;
-        QDataStream stream(&report, QIODevice::WriteOnly);
-        stream << body();
-        return report;
-    });
-    if (child.refused)
-        return std::nullopt;
-    if (!child.failure.isEmpty())
-        return QStringList{QString::fromUtf8(child.failure)};
-    QStringList observed;
+    const ChildResult child = inChild(
+        [&] {
+            QByteArray report;
+            QDataStream stream(&report, QIODevice::WriteOnly);
+            stream << body();
+            return report;
+        },
+        setup);
+    Observed observed{{}, child.failure};
     QDataStream stream(child.report);
-    stream >> observed;
+    stream >> observed.lines;
     return observed;
+}
+
+// The same, with a small tmpfs (64 KiB unless `options` say otherwise) mounted on `mountPoint`
+// for the child alone.
+Observed inSmallTmpfs(const QByteArray& mountPoint, const std::function<QStringList()>& body,
+                      const char* options = "size=64k")
+{
+    return inChildOf(ChildSetup::PrivateMounts, [&] {
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options) != 0)
+            childFailsWithErrno("mounting a tmpfs on " + mountPoint);
+        return body();
+    });
 }
 
 } // namespace
@@ -689,7 +696,7 @@ void TestReports::fullDisk()
     const QByteArray bigSource = tree.path("big.bin");
     putFile(bigSource, QByteArray(200 * 1024, 'b'));
 
-    const std::optional<QStringList> observed = inSmallTmpfs(folder, [&] {
+    const Observed observed = inSmallTmpfs(folder, [&] {
         QStringList seen;
         Reports reports(folder);
         const Listing small = smallListing();
@@ -719,8 +726,7 @@ void TestReports::fullDisk()
         seen << namesIn(folder).join(u'|');
         return seen;
     });
-    if (!observed)
-        QSKIP("no private mount namespace with a tmpfs here");
+    QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const QString shown = QFile::decodeName(folder);
     const QStringList expected{
@@ -737,7 +743,7 @@ void TestReports::fullDisk()
         "Files List - run.txt|Files List WithPath run.txt|Folders List - run.txt|"
         "Folders List WithPath run.txt|big.bin",
     };
-    QCOMPARE(*observed, expected);
+    QCOMPARE(observed.lines, expected);
 }
 
 void TestReports::saveListContents_data()
@@ -1275,7 +1281,7 @@ void TestReports::failureKeepsTheOldSetWhole()
     tree.folder("Kelvarin");
     const QByteArray folder = tree.path("Kelvarin");
 
-    const std::optional<QStringList> observed = inSmallTmpfs(
+    const Observed observed = inSmallTmpfs(
         folder,
         [&] {
             QStringList seen;
@@ -1340,8 +1346,7 @@ void TestReports::failureKeepsTheOldSetWhole()
             return seen;
         },
         options.constData());
-    if (!observed)
-        QSKIP("no private mount namespace with a tmpfs here");
+    QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const QStringList expected{
         "28\r\nNo space left on device",
@@ -1357,57 +1362,66 @@ void TestReports::failureKeepsTheOldSetWhole()
                                     "Folder List WithPath run.txt|Folders List - run.txt|"
                                     "Folders List WithPath run.txt"),
     };
-    QCOMPARE(*observed, expected);
+    QCOMPARE(observed.lines, expected);
 }
 
+// A replaced file keeps its permission bits and its group, here a group other than the one a
+// new file gets: the child may give its files a second group in a user namespace of its own.
 void TestReports::replacedFilesKeepModeAndGroup()
 {
     TestTree tree;
     tree.folder("Kelvarin");
-    Reports reports(tree.path("Kelvarin"));
-    const gid_t group = 4321;
-    const mode_t modes[] = {0640, 0604, 0660, 0600};
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray path = reports.textFile(i, "same");
-        putFile(path, "old");
-        QVERIFY(::chmod(path.constData(), modes[i]) == 0);
-        if (::chown(path.constData(), uid_t(-1), group) != 0)
-            QSKIP("changing a file's group needs root here");
-    }
-    const QByteArray one = reports.path("Folder List WithPath same.txt");
-    putFile(one, "old");
-    QVERIFY(::chmod(one.constData(), 0620) == 0);
-    QVERIFY(::chown(one.constData(), uid_t(-1), group) == 0);
-    const Listing listing = smallListing();
+    const mode_t modes[] = {0640, 0604, 0660, 0600, 0620};
+    const Observed observed = inChildOf(ChildSetup::PrivateMountsAndSecondGroup, [&] {
+        Reports reports(tree.path("Kelvarin"));
+        const QByteArray one = reports.path("Folder List WithPath same.txt");
+        const QByteArray replaced[] = {reports.textFile(0, "same"), reports.textFile(1, "same"),
+                                       reports.textFile(2, "same"), reports.textFile(3, "same"),
+                                       one};
+        for (int i = 0; i < 5; ++i) {
+            putFile(replaced[i], "old");
+            if (::chmod(replaced[i].constData(), modes[i]) != 0 ||
+                ::chown(replaced[i].constData(), uid_t(-1), secondGroup()) != 0)
+                childFailsWithErrno("giving " + replaced[i] + " its mode and group");
+        }
+        const Listing listing = smallListing();
+        reports.dialogs.type(QStringLiteral("same"));
+        reports.dialogs.answer(Answer::Yes);
+        reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::Grid,
+                                         reports.statusLabel());
+        reports.dialogs.type(QStringLiteral("same"));
+        reports.dialogs.answer(Answer::Yes);
+        reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
+        // A new file gets what the process gives new files.
+        reports.dialogs.type(QStringLiteral("fresh"));
+        reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
 
-    reports.dialogs.type(QStringLiteral("same"));
-    reports.dialogs.answer(Answer::Yes);
-    reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::Grid,
-                                     reports.statusLabel());
-    reports.dialogs.type(QStringLiteral("same"));
-    reports.dialogs.answer(Answer::Yes);
-    reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
-    // A new file gets what the process gives new files.
-    reports.dialogs.type(QStringLiteral("fresh"));
-    reports.commands.SaveListContents(listing.snapshot(), SavedList::FolderPaths);
-
-    QVERIFY(reports.dialogs.scriptUsedUp());
-    for (int i = 0; i < 4; ++i) {
-        struct stat status {};
-        QVERIFY(::stat(reports.textFile(i, "same").constData(), &status) == 0);
-        QVERIFY(contents(reports.textFile(i, "same")).startsWith(kDateLine));
-        QCOMPARE(status.st_mode & 07777, modes[i]);
-        QCOMPARE(status.st_gid, group);
-    }
-    struct stat status {};
-    QVERIFY(::stat(one.constData(), &status) == 0);
-    QCOMPARE(status.st_mode & 07777, mode_t(0620));
-    QCOMPARE(status.st_gid, group);
+        const auto describe = [](const QByteArray& path) {
+            struct stat status {};
+            if (::stat(path.constData(), &status) != 0)
+                return QStringLiteral("missing");
+            const QString group = status.st_gid == secondGroup() ? QStringLiteral("second group")
+                                  : status.st_gid == ::getegid() ? QStringLiteral("own group")
+                                                                 : QString::number(status.st_gid);
+            return QString::number(status.st_mode & 07777, 8) + u' ' + group +
+                   (contents(path).startsWith(kDateLine) ? QStringLiteral(" new")
+                                                         : QStringLiteral(" old"));
+        };
+        QStringList seen{reports.dialogs.scriptUsedUp() ? "script used up" : "script left"};
+        for (const QByteArray& path : replaced)
+            seen << describe(path);
+        seen << describe(reports.path("Folder List WithPath fresh.txt"));
+        return seen;
+    });
+    QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    QVERIFY(::stat(reports.path("Folder List WithPath fresh.txt").constData(), &status) == 0);
-    QCOMPARE(status.st_mode & 07777, 0666 & ~mask);
+    QStringList expected{"script used up"};
+    for (const mode_t mode : modes)
+        expected << QString::number(mode, 8) + QStringLiteral(" second group new");
+    expected << QString::number(0666 & ~mask, 8) + QStringLiteral(" own group new");
+    QCOMPARE(observed.lines, expected);
 }
 
 void TestReports::saveFileOfOtherKinds_data()
