@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <limits>
@@ -138,6 +139,7 @@ void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     QTableView::currentChanged(current, previous);
     m_rowSel = current.isValid() ? current.row() : -1;
+    m_currentRowSelected = false;
     showRowSel();
 }
 
@@ -146,21 +148,35 @@ void FlexGrid::setRowSel(int r)
     if (r < 0 || r >= rows() || row() < 0)
         return;
     m_rowSel = r;
+    m_currentRowSelected = false;
+    showRowSel();
+}
+
+void FlexGrid::showCurrentRowSelected()
+{
+    if (row() < 0)
+        return;
+    m_currentRowSelected = true;
     showRowSel();
 }
 
 void FlexGrid::showRowSel()
 {
-    // The current cell keeps its own colours; the rest of the range shows as selected.
+    // The current cell keeps its own colours, unless asked to show as selected; the rest of the
+    // range shows as selected.
     QItemSelection range;
     const int current = row();
     if (current >= 0) {
         const int low = std::min(current, m_rowSel);
         const int high = std::max(current, m_rowSel);
-        if (low < current)
-            range.select(m_model->index(low), m_model->index(current - 1));
-        if (current < high)
-            range.select(m_model->index(current + 1), m_model->index(high));
+        if (m_currentRowSelected) {
+            range.select(m_model->index(low), m_model->index(high));
+        } else {
+            if (low < current)
+                range.select(m_model->index(low), m_model->index(current - 1));
+            if (current < high)
+                range.select(m_model->index(current + 1), m_model->index(high));
+        }
     }
     // Most moves have no range to show; skipping the empty selection keeps a walk over every row
     // cheap.
@@ -179,6 +195,16 @@ void FlexGrid::setTopRow(int r)
         return;
     executeDelayedItemsLayout();
     scrollTo(m_model->index(r), QAbstractItemView::PositionAtTop);
+}
+
+void FlexGrid::scrollToRow(int r)
+{
+    if (r < 0 || r >= rows())
+        return;
+    executeDelayedItemsLayout();
+    const int across = horizontalScrollBar()->value();
+    scrollTo(m_model->index(r), QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(across);
 }
 
 QByteArray FlexGrid::text() const

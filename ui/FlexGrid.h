@@ -42,6 +42,12 @@ public:
     // Scrolls so that r is the first visible row, as far as the grid can; ignored for an
     // invalid row.
     void setTopRow(int r);
+    // Scrolls as little as needed to show row r; the sideways position stays. Ignored for an
+    // invalid row.
+    void scrollToRow(int r);
+    // Shows the current row as the grid's selected row, highlighted and selected to assistive
+    // tools, until the current row or the selected range changes.
+    void showCurrentRowSelected();
 
     // Bytes of the current cell, empty when there is none.
     QByteArray text() const;
@@ -96,6 +102,7 @@ private:
 
     EntryListModel* m_model;
     int m_rowSel = -1;
-    int m_clickRow = -1; // the row a left press landed on, until its release
+    bool m_currentRowSelected = false; // the current row shows in the selected range
+    int m_clickRow = -1;               // the row a left press landed on, until its release
     int m_colWidthTwips = 0;
 };

@@ -407,8 +407,15 @@ void TavrolinMSF::selectResult(bool folders, qsizetype index)
     FlexGrid* partner = folders ? MSFlexGrid2 : MSFlexGrid4;
     paths->setRow(int(index));
     partner->setRow(int(index));
-    if (folders)
+    if (folders) {
         MSFlexGrid2->setRowSel(int(index));
+        // The chosen folder shows as the grid's selected row, where the user can see it.
+        MSFlexGrid2->showCurrentRowSelected();
+        MSFlexGrid2->scrollToRow(int(index));
+    } else {
+        MSFlexGrid3->scrollToRow(int(index));
+        MSFlexGrid4->scrollToRow(int(index));
+    }
     (folders ? Text1 : Text2)->setPath(paths->text());
 }
 
