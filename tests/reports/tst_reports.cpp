@@ -212,6 +212,8 @@ private slots:
     void fullDisk();
     void failureKeepsTheOldSetWhole_data();
     void failureKeepsTheOldSetWhole();
+    void laterRenameFailureGivesBackTheEarlierFiles_data();
+    void laterRenameFailureGivesBackTheEarlierFiles();
     void replacedFilesKeepModeAndGroup();
 
     void saveListContents_data();
@@ -1363,6 +1365,93 @@ void TestReports::failureKeepsTheOldSetWhole()
                                     "Folders List WithPath run.txt"),
     };
     QCOMPARE(observed.lines, expected);
+}
+
+namespace {
+
+// A list that acts once, when its file starts to be written: after the files before it are
+// written and finished, before any of the set is put in place.
+class ListActingWhenRead final : public ListEntries {
+public:
+    ListActingWhenRead(const EntryList& entries, std::function<void()> act)
+        : m_entries(entries), m_act(std::move(act))
+    {
+    }
+    qsizetype count() const override
+    {
+        if (m_act)
+            std::exchange(m_act, {})();
+        return m_entries.count();
+    }
+    QByteArray at(qsizetype i) const override { return m_entries.at(i); }
+
+private:
+    const EntryList& m_entries;
+    mutable std::function<void()> m_act;
+};
+
+} // namespace
+
+void TestReports::laterRenameFailureGivesBackTheEarlierFiles_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<bool>("firstIsNew");
+    QTest::newRow("the third rename fails") << 2 << false;
+    QTest::newRow("the last rename fails") << 3 << false;
+    QTest::newRow("the last rename fails, the first file was new") << 3 << true;
+}
+
+// The set is put in place by one rename a file; when a later rename fails, the files renamed
+// before it are given back: the old bytes, or no file where there was none.
+void TestReports::laterRenameFailureGivesBackTheEarlierFiles()
+{
+    QFETCH(int, failing);
+    QFETCH(bool, firstIsNew);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    Reports reports(tree.path("Kelvarin"));
+    QByteArray old[4];
+    for (int i = firstIsNew ? 1 : 0; i < 4; ++i) {
+        // Bytes no text file holds, so that only the old file itself can match.
+        old[i] = "old \xff\r\n" + QByteArray::number(i);
+        putFile(reports.textFile(i, "set"), old[i]);
+    }
+    // Between the writing and the placing, the failing file's target becomes a folder that is
+    // not empty, which no file can be renamed over.
+    const QByteArray blocked = reports.textFile(failing, "set");
+    const auto block = [&] {
+        QVERIFY(::unlink(blocked.constData()) == 0 || errno == ENOENT);
+        QVERIFY(makeFolder(blocked));
+        QVERIFY(writeFile(blocked + "/inside", "kept"));
+    };
+    const Listing listing = smallListing();
+    const ListActingWhenRead lastList(listing.fileNames, block);
+    const ListEntries* lists[] = {&listing.folderPaths, &listing.folderSizes, &listing.filePaths,
+                                  &lastList};
+    std::vector<ListingTextFile> set;
+    for (int i = 0; i < 4; ++i)
+        set.push_back({reports.textFile(i, "set"),
+                       {kToday, kDriveLine, kParent, QStringLiteral("LIST:")},
+                       *lists[i]});
+
+    QCOMPARE(writeListingTextFiles(set), EISDIR);
+
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray target = reports.textFile(i, "set");
+        if (i == failing)
+            QCOMPARE(describeTree(target),
+                     (QMap<QByteArray, QByteArray>{{"inside", "file 644 kept"}}));
+        else if (i == 0 && firstIsNew)
+            QVERIFY2(!pathExists(target), target.constData());
+        else
+            QCOMPARE(contents(target), old[i]);
+    }
+    // No temporary file and no second name of an old file stays behind.
+    QStringList names;
+    for (int i = firstIsNew ? 1 : 0; i < 4; ++i)
+        names << QFile::decodeName(QByteArray(kStems[i]) + "set.txt");
+    names.sort();
+    QCOMPARE(namesIn(tree.path("Kelvarin")), names);
 }
 
 // A replaced file keeps its permission bits and its group, here a group other than the one a
