@@ -4,6 +4,7 @@
 #include "EntryListModel.h"
 #include "ListingStore.h"
 #include "MenuKey.h"
+#include "SidewaysScrolling.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -53,6 +54,8 @@ FlexGrid::FlexGrid(QWidget* parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
+    // By column, one column wider than the view could not be scrolled at all.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     horizontalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -62,22 +65,23 @@ FlexGrid::FlexGrid(QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(0);
-    fitRowHeight();
+    fitToFont();
 
     m_model->setDefaultColours(palette().color(QPalette::Base), palette().color(QPalette::Text));
     clear();
 }
 
-void FlexGrid::fitRowHeight()
+void FlexGrid::fitToFont()
 {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    fitSidewaysStep(*this);
 }
 
 void FlexGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        fitRowHeight();
+        fitToFont();
 }
 
 void FlexGrid::listReset()
@@ -260,6 +264,20 @@ void FlexGrid::setNormalColours(QColor background, QColor foreground)
 }
 
 void FlexGrid::keyboardSearch(const QString&) {}
+
+void FlexGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // The cell is as wide as the column, so the table would scroll back to its left edge.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+void FlexGrid::wheelEvent(QWheelEvent* event)
+{
+    if (!scrollSidewaysWithShift(*this, *event))
+        QTableView::wheelEvent(event);
+}
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {

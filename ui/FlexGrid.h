@@ -13,7 +13,8 @@ class ListingStore;
 // The grid edition's grid: one column (column 0), no header rows or columns, 32-bit rows, so it
 // holds millions of entries. It has a current row (the row of the current cell), a selected range
 // of rows from the current row to rowSel(), and colours per cell, kept only for the cells that
-// have them. The hover text is the widget's toolTip, which the window sets.
+// have them. The hover text is the widget's toolTip, which the window sets. It scrolls both ways,
+// each scroll bar shown as needed; sideways by pixels, as its one column is wider than the view.
 class FlexGrid : public QTableView {
     Q_OBJECT
 public:
@@ -69,6 +70,8 @@ public:
 
     // Type-ahead would decode every row per key press; the grid has none.
     void keyboardSearch(const QString& search) override;
+    // Brings the row into view up and down only: how far the user scrolled sideways stays.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     // A left click by the user on a cell, after the current row has moved to it; or Enter on the
@@ -91,6 +94,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class CurrentRowWatch;
@@ -98,7 +102,7 @@ private:
     void listReset();
     void moveWithoutScrolling(int r);
     void showRowSel();
-    void fitRowHeight();
+    void fitToFont();
 
     EntryListModel* m_model;
     int m_rowSel = -1;

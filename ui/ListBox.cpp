@@ -4,7 +4,9 @@
 #include "EntryListModel.h"
 #include "ListingStore.h"
 #include "MenuKey.h"
+#include "SidewaysScrolling.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 
 ListBox::ListBox(QWidget* parent, int rowLimit)
@@ -15,6 +17,7 @@ ListBox::ListBox(QWidget* parent, int rowLimit)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
     setModel(m_model);
+    fitSidewaysStep(*this);
     clear();
 }
 
@@ -144,4 +147,17 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
                       event->globalPosition(), event->button(), event->buttons(),
                       event->modifiers(), event->pointingDevice());
     mousePressEvent(&press);
+}
+
+void ListBox::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitSidewaysStep(*this);
+}
+
+void ListBox::wheelEvent(QWheelEvent* event)
+{
+    if (!scrollSidewaysWithShift(*this, *event))
+        QListView::wheelEvent(event);
 }

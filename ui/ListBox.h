@@ -11,7 +11,7 @@ class ListingStore;
 
 // The list edition's list box: 16-bit positions and counts, so at most 32,767 entries; one
 // selected entry at most. Entries stay bytes; they are decoded only for the screen. The hover
-// text is the widget's toolTip, which the window sets.
+// text is the widget's toolTip, which the window sets. Scroll bars both ways, as needed.
 class ListBox : public QListView {
     Q_OBJECT
 public:
@@ -60,6 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void selectionChanged(const QItemSelection& selected,

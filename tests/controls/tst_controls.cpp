@@ -5,12 +5,16 @@
 #include "PathBox.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
+#include <cstdlib>
 #include <limits>
+#include <memory>
 
 // A listing of /data as the walk builds it: folders d0, d1, ... (d<i> holding i kB), then
 // files f0, f1, ... directly below the root.
@@ -106,6 +110,12 @@ private slots:
     void gridColWidth();
     void gridAreaBelowRows();
     void gridMillionRows();
+
+    void scrollBarsAsNeeded_data();
+    void scrollBarsAsNeeded();
+    void wheelScrolls_data();
+    void wheelScrolls();
+    void gridKeepsItsSidewaysScroll();
 
     void pathBox();
 };
@@ -757,6 +767,159 @@ void TestControls::pathBox()
     box.clearPath();
     QCOMPARE(box.path(), QByteArray());
     QCOMPARE(box.text(), QString());
+}
+
+enum class Control { List, Grid };
+Q_DECLARE_METATYPE(Control)
+
+// A list box or a grid of `entries` entries, each `width` characters long, shown at 170 by 200
+// pixels (the grid's column 10,000 twips wide, as a listing sets it).
+static std::unique_ptr<QAbstractItemView> shownControl(Control control, int entries, int width)
+{
+    auto store = std::make_shared<ListingStore>("/");
+    store->reserveFiles(std::size_t(entries));
+    for (int i = 0; i < entries; ++i)
+        store->appendFile(store->addNode(ListingStore::kRoot, QByteArray(width, 'x')));
+    std::unique_ptr<QAbstractItemView> view;
+    if (control == Control::List) {
+        auto* box = new ListBox;
+        box->bind(store, ListingColumn::FileNames);
+        view.reset(box);
+    } else {
+        auto* grid = new FlexGrid;
+        grid->setColWidth(10000);
+        grid->bind(store, ListingColumn::FileNames);
+        view.reset(grid);
+    }
+    view->resize(170, 200);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+void TestControls::scrollBarsAsNeeded_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sideways");
+    QTest::addColumn<bool>("upAndDown");
+
+    // A grid's column is wider than the grid whatever its entries hold.
+    QTest::newRow("list, short and few") << Control::List << 3 << 4 << false << false;
+    QTest::newRow("list, long names") << Control::List << 3 << 200 << true << false;
+    QTest::newRow("list, many") << Control::List << 300 << 4 << false << true;
+    QTest::newRow("list, long and many") << Control::List << 300 << 200 << true << true;
+    QTest::newRow("grid, few") << Control::Grid << 3 << 4 << true << false;
+    QTest::newRow("grid, many") << Control::Grid << 300 << 4 << true << true;
+}
+
+void TestControls::scrollBarsAsNeeded()
+{
+    QFETCH(Control, control);
+    QFETCH(int, entries);
+    QFETCH(int, width);
+    QFETCH(bool, sideways);
+    QFETCH(bool, upAndDown);
+
+    const auto view = shownControl(control, entries, width);
+    QVERIFY(view);
+    QTRY_COMPARE(view->horizontalScrollBar()->isVisible(), sideways);
+    QCOMPARE(view->verticalScrollBar()->isVisible(), upAndDown);
+    if (!sideways)
+        return;
+    // Scrolled to its end, the view shows the far end of the widest entry or of the column.
+    const int contentsWidth =
+        control == Control::Grid ? 667 : view->fontMetrics().horizontalAdvance(QString(width, 'x'));
+    QVERIFY(view->horizontalScrollBar()->maximum() + view->viewport()->width() >= contentsWidth);
+}
+
+void TestControls::wheelScrolls_data()
+{
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("right"); // -1 left, 0 not sideways, 1 right
+    QTest::addColumn<int>("down");
+
+    for (Control control : {Control::List, Control::Grid}) {
+        const char* name = control == Control::List ? "list" : "grid";
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+        const struct {
+            const char* what;
+            QPoint angle;
+            Qt::KeyboardModifiers modifiers;
+            int right, down;
+        } turns[] = {
+            {"wheel down", {0, -120}, none, 0, 1},
+            {"wheel up", {0, 120}, none, 0, -1},
+            {"side wheel right", {-120, 0}, none, 1, 0},
+            {"side wheel left", {120, 0}, none, -1, 0},
+            {"Shift, wheel down", {0, -120}, shift, 1, 0},
+            {"Shift, wheel up", {0, 120}, shift, -1, 0},
+            {"Shift, side wheel", {-120, 0}, shift, 1, 0},
+        };
+        for (const auto& turn : turns)
+            QTest::addRow("%s, %s", name, turn.what)
+                << control << turn.angle << turn.modifiers << turn.right << turn.down;
+    }
+}
+
+void TestControls::wheelScrolls()
+{
+    QFETCH(Control, control);
+    QFETCH(QPoint, angle);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, right);
+    QFETCH(int, down);
+
+    const auto view = shownControl(control, 300, 200);
+    QVERIFY(view);
+    QScrollBar* sideways = view->horizontalScrollBar();
+    QScrollBar* upAndDown = view->verticalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 0 && upAndDown->maximum() > 0);
+    // From the middle, so that every direction has room.
+    sideways->setValue(sideways->maximum() / 2);
+    upAndDown->setValue(upAndDown->maximum() / 2);
+    const int x = sideways->value();
+    const int y = upAndDown->value();
+
+    const QPointF at(40, 40);
+    QWheelEvent turn(at, view->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                     modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &turn);
+
+    QCOMPARE((sideways->value() > x) - (sideways->value() < x), right);
+    QCOMPARE((upAndDown->value() > y) - (upAndDown->value() < y), down);
+    // A step sideways is a few characters, also with Shift (which would turn it into a page).
+    if (right != 0)
+        QVERIFY(std::abs(sideways->value() - x) < view->viewport()->width() / 2);
+}
+
+void TestControls::gridKeepsItsSidewaysScroll()
+{
+    const auto view = shownControl(Control::Grid, 300, 200);
+    QVERIFY(view);
+    auto& grid = static_cast<FlexGrid&>(*view);
+    QScrollBar* sideways = grid.horizontalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    const int x = sideways->value();
+
+    // Moving through the rows, going to one and clicking one keep the part of the column read.
+    QVERIFY(grid.setRow(0));
+    grid.setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.row(), 40);
+    QVERIFY(grid.topRow() > 0);
+    grid.setTopRow(200);
+    QCOMPARE(grid.topRow(), 200);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 202));
+    QCOMPARE(grid.row(), 202);
+    QCOMPARE(sideways->value(), x);
 }
 
 QTEST_MAIN(TestControls)
