@@ -1,41 +1,56 @@
 #include "FittingLabel.h"
 
+#include "StatusBand.h"
+
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
-namespace {
-
-constexpr double kSmallestPointSize = 4.0;
-
-int advance(const QFont& font, const QString& text)
+FittedText FittingLabel::fitted() const
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    if (m_band)
+        return m_band->fitted(this);
+    const QRect room = contentsRect().adjusted(margin(), 0, -margin(), 0).translated(pos());
+    const bool right = alignment() & Qt::AlignRight;
+    return fitStatusTexts(font(), room, right ? QString() : text(),
+                          right ? text() : QString())[right ? 1 : 0];
 }
 
-} // namespace
-
-QFont FittingLabel::fittedFont() const
+QString FittingLabel::hoverText() const
 {
-    QFont fitted = font();
-    const int room = contentsRect().width() - 2 * margin();
-    const int needed = advance(fitted, text());
-    if (needed <= room || fitted.pointSizeF() <= 0)
-        return fitted;
-    // Font metrics do not scale exactly with the size: step down from the proportional guess.
-    double size = std::max(kSmallestPointSize, fitted.pointSizeF() * room / needed);
-    fitted.setPointSizeF(size);
-    while (size > kSmallestPointSize && advance(fitted, text()) > room) {
-        size = std::max(kSmallestPointSize, size - 0.25);
-        fitted.setPointSizeF(size);
+    return fitted().cut ? text() : QString();
+}
+
+bool FittingLabel::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QLabel::event(event);
+    const QString hover = hoverText();
+    if (hover.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hover, this);
     }
-    return fitted;
+    return true;
 }
 
 void FittingLabel::paintEvent(QPaintEvent* /*event*/)
 {
+    if (m_band) {
+        // The band draws the text, also beyond this label: it draws again when the text changed.
+        const QString state = text() + QChar(isEnabled() ? u'1' : u'0');
+        if (state != m_bandDrew) {
+            m_bandDrew = state;
+            m_band->update();
+        }
+        return;
+    }
+    const FittedText drawn = fitted();
     QPainter painter(this);
-    painter.setFont(fittedFont());
-    style()->drawItemText(&painter, contentsRect().adjusted(margin(), 0, -margin(), 0),
-                          int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), text(),
-                          foregroundRole());
+    painter.setFont(drawn.font);
+    style()->drawItemText(&painter, drawn.rect.translated(-pos()),
+                          int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                          drawn.shown, foregroundRole());
 }

@@ -17,6 +17,7 @@
 #include "PathText.h"
 #include "Picture.h"
 #include "ResultLine.h"
+#include "StatusBand.h"
 #include "Volumes.h"
 
 #include <QBoxLayout>
@@ -46,17 +47,7 @@ template <class Widget> Widget* named(Widget* widget, const QString& name)
     return widget;
 }
 
-QLabel* band(QWidget* parent, const QString& name, QColor colour)
-{
-    auto* label = named(new QLabel(parent), name);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-// Totals and selection labels: always their whole text, up to the largest count.
+// Totals, selection and search-count labels: readable up to the largest count.
 QLabel* whiteLabel(QWidget* parent, const QString& name)
 {
     auto* label = named(new FittingLabel(QStringLiteral("0"), parent), name);
@@ -144,7 +135,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Option1->setGeometry(4, 2, 70, 20);
     Option2->setGeometry(80, 2, 80, 20);
 
-    Label6 = band(this, QStringLiteral("Label6"), QColor(128, 0, 128));
+    auto* label6 = named(new StatusBand(QColor(128, 0, 128), this), QStringLiteral("Label6"));
+    Label6 = label6;
     Frame2 = named(new QFrame(this), QStringLiteral("Frame2"));
     Frame3 = named(new QFrame(this), QStringLiteral("Frame3"));
     Frame4 = named(new QFrame(this), QStringLiteral("Frame4"));
@@ -159,17 +151,24 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
             i == 8 ? named(new QLabel(holder), name) : whiteLabel(holder, name);
     }
 
-    Label5 = band(Frame2, QStringLiteral("Label5"), QColor(0, 128, 128));
+    auto* label5 = named(new StatusBand(QColor(0, 128, 128), Frame2), QStringLiteral("Label5"));
+    Label5 = label5;
     Label5->lower();
     Label1[3]->setGeometry(6, 2, 242, 16);
 
-    auto* label7 = band(Frame3, QStringLiteral("Label7"), QColor(128, 128, 0));
+    auto* label7 = named(new StatusBand(QColor(128, 128, 0), Frame3), QStringLiteral("Label7"));
     label7->setGeometry(0, 0, 198, 20);
     label7->lower();
     Label1[4]->setGeometry(6, 2, 120, 16);
     Label1[2]->setGeometry(128, 2, 70, 16);
     for (QLabel* selection : {Label1[5], Label1[6], Label1[2]})
         selection->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const auto fitting = [this](int i) {
+        return static_cast<FittingLabel*>(Label1[std::size_t(i)]);
+    };
+    label6->holdLabels(fitting(0), fitting(5));
+    label5->holdLabels(fitting(3), fitting(6));
+    label7->holdLabels(fitting(4), fitting(2));
     Label10 = named(new QLabel(captionText(texts.label10), Frame3), QStringLiteral("Label10"));
     Label10->setTextFormat(Qt::PlainText);
     Label10->setWordWrap(true);

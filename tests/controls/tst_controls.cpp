@@ -1,8 +1,11 @@
 #include "EntryListModel.h"
+#include "FittingLabel.h"
 #include "FlexGrid.h"
 #include "ListBox.h"
 #include "ListingStore.h"
 #include "PathBox.h"
+#include "StatusBand.h"
+#include "StatusTextFit.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -116,6 +120,11 @@ private slots:
     void wheelScrolls_data();
     void wheelScrolls();
     void gridKeepsItsSidewaysScroll();
+
+    void statusTextFit_data();
+    void statusTextFit();
+    void bandDrawsInItsFreeWidth();
+    void cutTextIsTheHoverText();
 
     void pathBox();
 };
@@ -920,6 +929,169 @@ void TestControls::gridKeepsItsSidewaysScroll()
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 202));
     QCOMPARE(grid.row(), 202);
     QCOMPARE(sideways->value(), x);
+}
+
+void TestControls::statusTextFit_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<double>("roomShare"); // of the width both take in the full font
+    QTest::addColumn<bool>("smaller");
+    QTest::addColumn<bool>("leftCut");
+    QTest::addColumn<bool>("rightCut");
+
+    const QString total = QStringLiteral("Total Files with path: 1000000");
+    const QString selection = QStringLiteral("Selected: 1000000");
+    QTest::newRow("room to spare") << total << selection << 1.5 << false << false << false;
+    QTest::newRow("just room") << total << selection << 1.0 << false << false << false;
+    QTest::newRow("a smaller font") << total << selection << 0.9 << true << false << false;
+    QTest::newRow("near the smallest font") << total << selection << 0.85 << true << false << false;
+    // Below 80 % the longer text gives way; the shorter keeps its whole width.
+    QTest::newRow("the longer is cut") << total << selection << 0.7 << true << true << false;
+    QTest::newRow("the longer is cut, on the right")
+        << selection << total << 0.7 << true << false << true;
+    QTest::newRow("both are cut") << total << total << 0.3 << true << true << true;
+    QTest::newRow("one text, the whole room")
+        << QString() << total << 1.0 << false << false << false;
+    QTest::newRow("one text, cut") << total << QString() << 0.5 << true << true << false;
+    QTest::newRow("no room") << total << selection << 0.0 << true << true << true;
+}
+
+void TestControls::statusTextFit()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(double, roomShare);
+    QFETCH(bool, smaller);
+    QFETCH(bool, leftCut);
+    QFETCH(bool, rightCut);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    const QFontMetrics metrics(font);
+    const int gap = left.isEmpty() || right.isEmpty() ? 0 : metrics.horizontalAdvance(u' ');
+    const int full = metrics.horizontalAdvance(left) + gap + metrics.horizontalAdvance(right);
+    const QRect room(10, 2, int(full * roomShare), 16);
+    const auto [l, r] = fitStatusTexts(font, room, left, right);
+
+    QCOMPARE(l.font, r.font);
+    QCOMPARE(l.font.pointSizeF() < 9, smaller);
+    QVERIFY(l.font.pointSizeF() >= 0.8 * 9 - 0.001);
+    QCOMPARE(l.cut, leftCut);
+    QCOMPARE(r.cut, rightCut);
+    // Only the smallest font cuts.
+    if (l.cut || r.cut)
+        QCOMPARE(l.font.pointSizeF(), 0.8 * 9);
+    for (const auto& [fitted, text] : {std::pair{l, left}, std::pair{r, right}}) {
+        QCOMPARE(fitted.shown == text, !fitted.cut);
+        QVERIFY(QFontMetrics(fitted.font).horizontalAdvance(fitted.shown) <= fitted.rect.width());
+        QCOMPARE(fitted.rect.top(), room.top());
+        QCOMPARE(fitted.rect.height(), room.height());
+    }
+    // From the room's left, up to its right end, the one beside the other.
+    QCOMPARE(l.rect.left(), room.left());
+    QCOMPARE(r.rect.right(), room.right());
+    QVERIFY(l.rect.right() < r.rect.left());
+    if (l.cut != r.cut) {
+        // The cut one has all the rest of the room.
+        const FittedText& whole = l.cut ? r : l;
+        QCOMPARE(whole.rect.width(), QFontMetrics(whole.font).horizontalAdvance(whole.shown));
+        QVERIFY(l.rect.width() + r.rect.width() + gap >= room.width() - 2);
+    }
+}
+
+// A band of a file-path panel's design: the selection label starts far right, where its text
+// would not fit, and the total beside it is short.
+struct BandFixture {
+    BandFixture()
+    {
+        holder.resize(319, 20);
+        QPalette white = total->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        for (FittingLabel* label : {total, selection})
+            label->setPalette(white);
+        band->setGeometry(0, 0, 319, 20);
+        band->lower();
+        total->setGeometry(6, 2, 242, 16);
+        selection->setGeometry(250, 2, 69, 16);
+        selection->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        band->holdLabels(total, selection);
+    }
+    QWidget holder;
+    StatusBand* band = new StatusBand(QColor(0, 128, 128), &holder);
+    FittingLabel* total = new FittingLabel(QStringLiteral("Total Files with path: 12"), &holder);
+    FittingLabel* selection = new FittingLabel(QStringLiteral("Selected: 1000000"), &holder);
+};
+
+static int whiteColumns(const QImage& image, int from, int to)
+{
+    int columns = 0;
+    for (int x = from; x < to; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).lightness() > 200) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+void TestControls::bandDrawsInItsFreeWidth()
+{
+    BandFixture fixture;
+    fixture.holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.holder));
+
+    // The selection is drawn whole in the window's font, reaching left beyond its own label.
+    const FittedText drawn = fixture.selection->fitted();
+    QCOMPARE(drawn.shown, fixture.selection->text());
+    QCOMPARE(drawn.font, fixture.selection->font());
+    QVERIFY(drawn.rect.left() < fixture.selection->x());
+    QCOMPARE(fixture.selection->geometry(), QRect(250, 2, 69, 16));
+    QImage image = fixture.holder.grab().toImage();
+    image.setDevicePixelRatio(1);
+    QVERIFY(whiteColumns(image, drawn.rect.left(), fixture.selection->x()) > 10);
+
+    // A longer total takes the room back; the band draws again when a text changes.
+    fixture.total->setText(QStringLiteral("Total Files with path: 2147483647"));
+    fixture.selection->setText(QStringLiteral("Selected: 2147483647"));
+    QTRY_VERIFY(fixture.selection->fitted().font.pointSizeF() < drawn.font.pointSizeF());
+    QVERIFY(!fixture.total->fitted().rect.intersects(fixture.selection->fitted().rect));
+}
+
+void TestControls::cutTextIsTheHoverText()
+{
+    BandFixture fixture;
+    fixture.holder.resize(200, 60);
+    fixture.band->setGeometry(0, 0, 180, 20);
+    fixture.selection->setGeometry(110, 2, 69, 16);
+    fixture.total->setText(QStringLiteral("Total Files with path: 2147483647"));
+    fixture.selection->setText(QStringLiteral("Selected: 12"));
+    // And a label of its own, not on a band.
+    auto* alone =
+        new FittingLabel(QStringLiteral("Search found 2147483647 files"), &fixture.holder);
+    alone->setGeometry(0, 30, 80, 16);
+    fixture.holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.holder));
+
+    QVERIFY(fixture.total->fitted().cut);
+    QVERIFY(!fixture.selection->fitted().cut);
+    QVERIFY(alone->fitted().cut);
+    QVERIFY(alone->fitted().font.pointSizeF() >= 0.8 * alone->font().pointSizeF() - 0.01);
+    const auto hoverAt = [](QWidget* widget, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The pointer over a text that is cut shows it whole; over a whole text, nothing.
+    QCOMPARE(hoverAt(fixture.band, fixture.selection->fitted().rect.center()), QString());
+    QCOMPARE(hoverAt(fixture.band, fixture.total->fitted().rect.center()), fixture.total->text());
+    QCOMPARE(hoverAt(alone, QPoint(10, 8)), alone->text());
+    QCOMPARE(alone->hoverText(), alone->text());
+    QCOMPARE(fixture.selection->hoverText(), QString());
+    // The labels on a band let the pointer through to it.
+    QCOMPARE(fixture.holder.childAt(fixture.total->geometry().center()), fixture.band);
 }
 
 QTEST_MAIN(TestControls)

@@ -8,6 +8,7 @@
 #include "MediaPlayerPanel.h"
 #include "Options.h"
 #include "PathBox.h"
+#include "StatusBand.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 #include "TestTree.h"
@@ -138,8 +139,8 @@ private slots:
     void fileNameToggle();
     void disabledControlsDoNothing_data() { editionRows(); }
     void disabledControlsDoNothing();
-    void statusLabelsShowTheirWholeText_data() { editionRows(); }
-    void statusLabelsShowTheirWholeText();
+    void statusLabelsStayReadable_data();
+    void statusLabelsStayReadable();
     void hintShowsOneAmpersand_data();
     void hintShowsOneAmpersand();
     void productInformation_data() { editionRows(); }
@@ -326,46 +327,83 @@ void TestLayout::disabledControlsDoNothing()
     QVERIFY(window.isHidden());
 }
 
-void TestLayout::statusLabelsShowTheirWholeText()
+void TestLayout::statusLabelsStayReadable_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QList<int>>("whole"); // labels whose text is never cut at this count
+
+    const QList<int> every = {0, 5, 3, 6, 4, 2};
+    for (Edition edition : {Edition::List, Edition::Grid}) {
+        const char* name = edition == Edition::List ? "list edition" : "grid edition";
+        QTest::addRow("%s, 1145", name) << edition << QStringLiteral("1145") << every;
+        // The file-path band has room for a million files, and for their selection.
+        QTest::addRow("%s, 1000000", name)
+            << edition << QStringLiteral("1000000") << QList<int>{3, 6};
+        QTest::addRow("%s, 2147483647", name)
+            << edition << QStringLiteral("2147483647") << QList<int>{};
+    }
+}
+
+// Every total and selection label, with the count in each, drawn as its band lets it.
+void TestLayout::statusLabelsStayReadable()
 {
     QFETCH(Edition, edition);
+    QFETCH(QString, count);
+    QFETCH(QList<int>, whole);
     WindowFixture fixture(edition);
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QString most = QStringLiteral("2147483647");
-    // Label, text, and the label that shares its band.
-    const struct {
-        int label;
-        QString text;
-        int neighbour;
-    } bands[] = {
-        {0, QStringLiteral("Total Folders: ") + most, 5},
-        {5, QStringLiteral("Selected: ") + most, 0},
-        {3, QStringLiteral("Total Files with path: ") + most, 6},
-        {6, QStringLiteral("Selected: ") + most, 3},
-        {4, QStringLiteral("Total Files: ") + most, 2},
-        {2, QStringLiteral("Selected: ") + most, 4},
-        {0, QStringLiteral("Total Folders: 1145"), 5},
+    auto fitting = [&](int i) {
+        return qobject_cast<FittingLabel*>(window.Label1[std::size_t(i)]);
     };
-    for (const auto& band : bands)
-        window.Label1[std::size_t(band.label)]->setText(band.text);
+    // Each band's total and selection label.
+    const struct {
+        int total;
+        QString caption;
+        int selection;
+    } bands[] = {{0, QStringLiteral("Total Folders: "), 5},
+                 {3, QStringLiteral("Total Files with path: "), 6},
+                 {4, QStringLiteral("Total Files: "), 2}};
+    for (const auto& band : bands) {
+        fitting(band.total)->setText(band.caption + count);
+        fitting(band.selection)->setText(QStringLiteral("Selected: ") + count);
+    }
+    const double smallest = 0.8 * window.font().pointSizeF();
     for (FormState state : {FormState::Normal, FormState::Maximized}) {
         if (state == FormState::Maximized) {
             window.showMaximized();
             QTRY_VERIFY(!window.Label8->isEnabled());
         }
         for (const auto& band : bands) {
-            auto* label = qobject_cast<FittingLabel*>(window.Label1[std::size_t(band.label)]);
-            QVERIFY(label);
-            const QString& text = label->text();
-            QVERIFY2(QFontMetrics(label->fittedFont()).horizontalAdvance(text) <=
-                         label->contentsRect().width(),
-                     qPrintable(text));
-            // The count is readable, not a speck.
-            QVERIFY(label->fittedFont().pointSizeF() >= 4.0);
-            const QWidget* neighbour = window.Label1[std::size_t(band.neighbour)];
-            QVERIFY2(!label->geometry().intersects(neighbour->geometry()), qPrintable(text));
+            const StatusBand* holder = fitting(band.total)->band();
+            QVERIFY(holder);
+            QCOMPARE(fitting(band.selection)->band(), holder);
+            const FittedText drawn[2] = {fitting(band.total)->fitted(),
+                                         fitting(band.selection)->fitted()};
+            // One font in a band, never below 80 % of the window's; the texts side by side.
+            QCOMPARE(drawn[0].font, drawn[1].font);
+            QVERIFY(drawn[0].font.pointSizeF() >= smallest - 0.01);
+            QVERIFY(!drawn[0].rect.intersects(drawn[1].rect));
+            for (int i : {0, 1}) {
+                const FittedText& text = drawn[i];
+                const int index = i == 0 ? band.total : band.selection;
+                const FittingLabel* label = fitting(index);
+                const QString name = label->objectName() + QStringLiteral(": ") + label->text();
+                QVERIFY2(holder->geometry().contains(text.rect), qPrintable(name));
+                QVERIFY(QFontMetrics(text.font).horizontalAdvance(text.shown) <= text.rect.width());
+                // Cut only in the smallest font, keeping the start and the count; the whole
+                // text is then the hover text.
+                QCOMPARE(text.cut, text.shown != label->text());
+                QVERIFY2(!text.cut || !whole.contains(index), qPrintable(name));
+                if (text.cut) {
+                    QVERIFY(text.font.pointSizeF() < smallest + 0.01);
+                    QVERIFY(text.shown.startsWith(label->text().left(3)));
+                    QVERIFY(text.shown.endsWith(label->text().right(2)));
+                }
+                QCOMPARE(label->hoverText(), text.cut ? label->text() : QString());
+            }
         }
     }
 }
