@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-base
           gstreamer1.0-plugins-good dbus-daemon dbus-bin libqt6svg6 clang-format-14
-          desktop-file-utils uidmap)
+          desktop-file-utils uidmap fonts-symbola)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -1,0 +1,209 @@
+#include "WindowFixture.h"
+
+#include "FlexGrid.h"
+#include "FolderBox.h"
+#include "ListBox.h"
+#include "PathBox.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrSign = QString(QChar(0x240D));
+const QString kLfSign = QString(QChar(0x240A));
+
+// The folder-size, file-path and file-name lists of either edition.
+struct ListingViews {
+    QAbstractItemView* folderSizes;
+    QAbstractItemView* filePaths;
+    QAbstractItemView* fileNames;
+};
+
+ListingViews viewsOf(MainWindowCore& window)
+{
+    if (auto* list = qobject_cast<Tavrolin*>(&window))
+        return {list->List2, list->List3, list->List4};
+    auto& grid = static_cast<TavrolinMSF&>(window);
+    return {grid.MSFlexGrid2, grid.MSFlexGrid3, grid.MSFlexGrid4};
+}
+
+QStringList shownRows(const QAbstractItemView* view)
+{
+    QStringList rows;
+    for (int i = 0; i < view->model()->rowCount(); ++i)
+        rows << view->model()->index(i, 0).data().toString();
+    return rows;
+}
+
+int rowShowing(const QAbstractItemView* view, const QString& text)
+{
+    return int(shownRows(view).indexOf(text));
+}
+
+void click(QAbstractItemView* view, int row)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void showAndWait(QWidget& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// Whether every character of `text` is drawn from a glyph of some font in `font`'s fallbacks,
+// not as the empty box of a missing glyph.
+bool everyGlyphDrawn(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    QList<QRawFont> used;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+            ++glyphs;
+        }
+        used << run.rawFont();
+    }
+    for (QChar character : text) {
+        if (std::none_of(used.begin(), used.end(), [character](const QRawFont& raw) {
+                return raw.supportsCharacter(character);
+            }))
+            return false;
+    }
+    return glyphs == text.size();
+}
+
+} // namespace
+
+class TestReadable : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestHome(m_home); }
+
+    void lineBreaksShowAsSigns_data() { editionRows(); }
+    void lineBreaksShowAsSigns();
+    void signsAreDrawnFromAFont();
+    void listsScrollSideways_data() { editionRows(); }
+    void listsScrollSideways();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestReadable::lineBreaksShowAsSigns()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("two\nlines/in\rside.txt", 1);
+    fixture.tree.file("lf\nname.txt", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    window.setOuterWidthTwips(13560); // the file names in view
+    showAndWait(window);
+    const ListingViews views = viewsOf(window);
+    const QByteArray root = fixture.tree.root();
+    const QString shownRoot = QString::fromUtf8(root);
+
+    // One line per entry, each break as its sign.
+    for (const QAbstractItemView* view : {views.folderSizes, views.filePaths, views.fileNames})
+        for (const QString& row : shownRows(view))
+            QVERIFY2(!row.contains(u'\r') && !row.contains(u'\n'), qPrintable(row));
+    const QString folder = QStringLiteral("two") + kLfSign + QStringLiteral("lines");
+    const QString name = QStringLiteral("in") + kCrSign + QStringLiteral("side.txt");
+    const QString path = shownRoot + u'/' + folder + u'/' + name;
+    QVERIFY(rowShowing(views.folderSizes, folder + QStringLiteral(" (0kB)")) >= 0);
+    QVERIFY(rowShowing(views.fileNames, name) >= 0);
+    QVERIFY(rowShowing(views.fileNames,
+                       QStringLiteral("lf") + kLfSign + QStringLiteral("name.txt")) >= 0);
+    const int row = rowShowing(views.filePaths, path);
+    QVERIFY(row >= 0);
+
+    // The path box and the hover text show the signs; every action gets the exact bytes.
+    const QByteArray bytes = root + "/two\nlines/in\rside.txt";
+    click(views.filePaths, 1 - row); // a listing selects the first entry: come from the other
+    click(views.filePaths, row);
+    QCOMPARE(window.Text2->text(), path);
+    QCOMPARE(window.Text2->path(), bytes);
+    QCOMPARE(views.filePaths->toolTip(), path);
+    window.OpenThisFile_Click();
+    QCOMPARE(fixture.platform.shell.requests.size(), 1);
+    QCOMPARE(fixture.platform.shell.requests.last().path, bytes);
+
+    // A message names the file on one line.
+    if (auto* list = qobject_cast<Tavrolin*>(&window))
+        list->AbsoluteFileName_Click();
+    else
+        static_cast<TavrolinMSF&>(window).FolderPathName_Click();
+    QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
+    const QString message = fixture.platform.dialogs.messages.last().text;
+    QVERIFY2(message.endsWith(QStringLiteral("\r\n\r\nIN") + kCrSign + QStringLiteral("SIDE.TXT")),
+             qPrintable(message));
+
+    QCOMPARE(views.folderSizes->model()->rowCount(), 1);
+    click(views.folderSizes, 0);
+    QCOMPARE(window.Text1->text(), shownRoot + u'/' + folder);
+    QCOMPARE(window.Text1->path(), root + "/two\nlines");
+    window.OpenFolder_Click();
+    QCOMPARE(fixture.platform.shell.requests.last().path, root + "/two\nlines");
+
+    // The parent folder's label and the folder box.
+    window.Dir1->setPath(root + "/two\nlines");
+    QCOMPARE(window.Label2->text(), shownRoot + u'/' + folder);
+    QCOMPARE(window.parentFolder(), root + "/two\nlines");
+    QTRY_COMPARE(window.Dir1->currentIndex().data().toString(), folder);
+    QCOMPARE(fixture.platform.dialogs.unexpected, 0);
+}
+
+void TestReadable::signsAreDrawnFromAFont()
+{
+    WindowFixture fixture(Edition::List);
+    const auto& window = static_cast<Tavrolin&>(*fixture.window);
+    const QString signs = kCrSign + QStringLiteral("a") + kLfSign;
+    for (const QWidget* control :
+         {static_cast<QWidget*>(window.List3), static_cast<QWidget*>(window.Text2),
+          static_cast<QWidget*>(window.Label2)})
+        QVERIFY2(everyGlyphDrawn(control->font(), signs), qPrintable(control->objectName()));
+}
+
+void TestReadable::listsScrollSideways()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    QByteArray deep;
+    for (int i = 0; i < 12; ++i)
+        deep += "level-" + QByteArray::number(i) + "-a-rather-long-folder-name/";
+    fixture.tree.file(deep + "file.txt", 1);
+    fixture.list();
+    MainWindowCore& window = *fixture.window;
+    showAndWait(window);
+    const ListingViews views = viewsOf(window);
+
+    // Scroll bars sideways, and Shift with the wheel moves along the long paths.
+    QScrollBar* sideways = views.filePaths->horizontalScrollBar();
+    QTRY_VERIFY(sideways->isVisible());
+    QVERIFY(sideways->maximum() > 0);
+    if (edition == Edition::Grid)
+        QVERIFY(views.folderSizes->horizontalScrollBar()->isVisible());
+    const QPointF at(20, 10);
+    QWheelEvent turn(at, views.filePaths->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(views.filePaths->viewport(), &turn);
+    QVERIFY(sideways->value() > 0);
+    QCOMPARE(views.filePaths->verticalScrollBar()->value(), 0);
+}
+
+QTEST_MAIN(TestReadable)
+#include "tst_readable.moc"
