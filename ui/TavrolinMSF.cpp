@@ -6,6 +6,7 @@
 #include "EntryListModel.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
+#include "GoToBox.h"
 #include "GoToNumber.h"
 #include "KeyboardAccess.h"
 #include "ListBox.h"
@@ -70,17 +71,27 @@ TavrolinMSF::TavrolinMSF(Services services, QWidget* parent)
         QLineEdit** box;
         const char* boxName;
         const char* value;
-    } goTo[] = {{&GoToFolder, "GoToFolder", "Go To Folder at #", &Text4, "Text4", "3"},
-                {&GoToFilePath, "GoToFilePath", "Go To File at #", &Text3, "Text3", "120"},
-                {&GoToFile, "GoToFile", "Go To File at #", &Text5, "Text5", "13"}};
+        QString list; // the list it goes to, as a screen reader names it
+    } goTo[] = {{&GoToFolder, "GoToFolder", "Go To Folder at #", &Text4, "Text4", "3",
+                 MSFlexGrid2->accessibleName()},
+                {&GoToFilePath, "GoToFilePath", "Go To File at #", &Text3, "Text3", "120",
+                 MSFlexGrid3->accessibleName()},
+                {&GoToFile, "GoToFile", "Go To File at #", &Text5, "Text5", "13",
+                 MSFlexGrid4->accessibleName()}};
     int y = 4;
     for (const auto& row : goTo) {
         auto* button = new QPushButton(QString::fromLatin1(row.caption), Frame5);
         button->setObjectName(QString::fromLatin1(row.name));
         button->setGeometry(4, y, 110, 24);
-        auto* box = new QLineEdit(QString::fromLatin1(row.value), Frame5);
+        auto* box = new GoToBox(QString::fromLatin1(row.value), Frame5);
         box->setObjectName(QString::fromLatin1(row.boxName));
         box->setAccessibleName(QString::fromLatin1(row.caption));
+        // The two file buttons read the same: the description tells them apart.
+        const QString goesTo = QStringLiteral("Goes to the entry of this number in the list: ");
+        button->setAccessibleDescription(goesTo + row.list);
+        box->setAccessibleDescription(QStringLiteral("The number of the entry to go to in the "
+                                                     "list: ") +
+                                      row.list);
         box->setGeometry(118, y, 48, 24);
         if (row.button == &GoToFilePath) {
             QPalette colours = button->palette();

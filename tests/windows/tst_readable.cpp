@@ -5,8 +5,11 @@
 #include "ListBox.h"
 #include "PathBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGlyphRun>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -98,6 +101,9 @@ private slots:
     void signsAreDrawnFromAFont();
     void listsScrollSideways_data() { editionRows(); }
     void listsScrollSideways();
+    void goToBoxesShowTheStartOfTheirNumber_data();
+    void goToBoxesShowTheStartOfTheirNumber();
+    void goToButtonsSayWhichListTheyGoTo();
 
 private:
     QTemporaryDir m_home;
@@ -203,6 +209,67 @@ void TestReadable::listsScrollSideways()
     QApplication::sendEvent(views.filePaths->viewport(), &turn);
     QVERIFY(sideways->value() > 0);
     QCOMPARE(views.filePaths->verticalScrollBar()->value(), 0);
+}
+
+void TestReadable::goToBoxesShowTheStartOfTheirNumber_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Text4") << "Text4";
+    QTest::newRow("Text3") << "Text3";
+    QTest::newRow("Text5") << "Text5";
+}
+
+void TestReadable::goToBoxesShowTheStartOfTheirNumber()
+{
+    QFETCH(QString, box);
+    WindowFixture fixture(Edition::Grid);
+    fixture.list();
+    auto& window = static_cast<TavrolinMSF&>(*fixture.window);
+    showAndWait(window);
+    QApplication::setActiveWindow(&window);
+    auto* edit = window.findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+
+    // The user types a number too long for the box and goes on to the button.
+    const auto shownAfterTyping = [&](const QString& number) {
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, number);
+        window.GoToFolder->setFocus();
+        return edit->grab().toImage();
+    };
+    const QString longNumber = QStringLiteral("1000000000000000");
+    QVERIFY(edit->fontMetrics().horizontalAdvance(longNumber) > edit->width());
+    const QImage shown = shownAfterTyping(longNumber);
+    QCOMPARE(edit->text(), longNumber);
+    // Its start shows: another end looks the same, another start does not.
+    QCOMPARE(shownAfterTyping(QStringLiteral("1000000000000009")), shown);
+    QVERIFY(shownAfterTyping(QStringLiteral("9000000000000000")) != shown);
+}
+
+void TestReadable::goToButtonsSayWhichListTheyGoTo()
+{
+    WindowFixture fixture(Edition::Grid);
+    const auto& window = static_cast<TavrolinMSF&>(*fixture.window);
+    const std::pair<QWidget*, const FlexGrid*> pairs[] = {
+        {window.GoToFolder, window.MSFlexGrid2},   {window.Text4, window.MSFlexGrid2},
+        {window.GoToFilePath, window.MSFlexGrid3}, {window.Text3, window.MSFlexGrid3},
+        {window.GoToFile, window.MSFlexGrid4},     {window.Text5, window.MSFlexGrid4}};
+    QStringList descriptions;
+    for (const auto& [control, grid] : pairs) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(access);
+        const QString description = access->text(QAccessible::Description);
+        QVERIFY2(description.endsWith(grid->accessibleName()), qPrintable(description));
+        descriptions << description;
+    }
+    // The two buttons and boxes that read "Go To File at #" tell their lists apart.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.GoToFile)->text(QAccessible::Name),
+             QStringLiteral("Go To File at #"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.GoToFilePath)->text(QAccessible::Name),
+             QStringLiteral("Go To File at #"));
+    QVERIFY(descriptions[2] != descriptions[4]);
+    QVERIFY(descriptions[3] != descriptions[5]);
 }
 
 QTEST_MAIN(TestReadable)

@@ -1,0 +1,7 @@
+#include "GoToBox.h"
+
+void GoToBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    setCursorPosition(0);
+}
