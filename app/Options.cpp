@@ -8,6 +8,7 @@
 #include "Rights.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -15,12 +16,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 Options::Options(Services services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     installAccessibility();
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("TAVROLIN 4.50"));
+    setWindowIcon(artworkIcon(Artwork::Product));
     setFixedSize(334, 263);
 
     auto* frame = new QGroupBox(this);
@@ -119,9 +122,15 @@ void Options::Option1_Click(int index)
     hide();
 }
 
-// Loads a main window the first time its edition is chosen.
+// Loads a main window the first time its edition is chosen, and places it where the chooser
+// stands. Later it opens where the user left it: a window placed by the program keeps its place
+// when it is hidden and shown again, where the window manager would place it anew.
 void Options::showEdition(MainWindowCore* window)
 {
+    // The window has no frame before it is first shown: it gets one as large as the chooser's.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    window->move(
+        openingPlace(frameGeometry(), window->size() + frame, screen()->availableGeometry()));
     connect(window, &MainWindowCore::programEnd, this, &Options::programEnd);
     connect(window, &MainWindowCore::chooserRequested, this, &QWidget::show);
     window->Form_Load();

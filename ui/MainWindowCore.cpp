@@ -77,6 +77,7 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     installAccessibility();
     m_walk.setObjectName(QStringLiteral("walkRunner"));
     setWindowTitle(texts.caption);
+    setWindowIcon(artworkIcon(Artwork::Product));
     buildSharedControls(texts);
 
     connect(Drive1, &DriveBox::Change, this, &MainWindowCore::Drive1_Change);

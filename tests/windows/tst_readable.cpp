@@ -3,14 +3,18 @@
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "ListBox.h"
+#include "Options.h"
 #include "PathBox.h"
+#include "Picture.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -104,6 +108,9 @@ private slots:
     void goToBoxesShowTheStartOfTheirNumber_data();
     void goToBoxesShowTheStartOfTheirNumber();
     void goToButtonsSayWhichListTheyGoTo();
+    void windowsCarryTheProgramsIcon();
+    void mainWindowOpensWhereTheChooserStands_data();
+    void mainWindowOpensWhereTheChooserStands();
 
 private:
     QTemporaryDir m_home;
@@ -270,6 +277,82 @@ void TestReadable::goToButtonsSayWhichListTheyGoTo()
              QStringLiteral("Go To File at #"));
     QVERIFY(descriptions[2] != descriptions[4]);
     QVERIFY(descriptions[3] != descriptions[5]);
+}
+
+void TestReadable::windowsCarryTheProgramsIcon()
+{
+    TestTree tree;
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    Options options(platform.services());
+    QVERIFY(options.start());
+    options.Option1[0]->click();
+    options.listEdition()->Image6_Click();
+    options.Option1[1]->click();
+
+    const QImage mark = artworkIcon(Artwork::Product).pixmap(32).toImage();
+    QVERIFY(!mark.isNull());
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&options), static_cast<QWidget*>(options.listEdition()),
+          static_cast<QWidget*>(options.gridEdition())}) {
+        QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->windowTitle()));
+        QCOMPARE(window->windowIcon().pixmap(32).toImage(), mark);
+        QCOMPARE(window->windowHandle()->icon().pixmap(32).toImage(), mark);
+    }
+}
+
+void TestReadable::mainWindowOpensWhereTheChooserStands_data()
+{
+    QTest::addColumn<int>("edition");
+    QTest::addColumn<QPoint>("chooserAt");
+    QTest::addColumn<bool>("movedToFit");
+
+    QTest::newRow("list edition") << 0 << QPoint(120, 90) << false;
+    QTest::newRow("grid edition") << 1 << QPoint(300, 200) << false;
+    // Near the screen's lower right corner, the window is moved just enough to be seen whole.
+    QTest::newRow("list edition, in a corner") << 0 << QPoint(1000, 800) << true;
+    QTest::newRow("grid edition, in a corner") << 1 << QPoint(1000, 800) << true;
+}
+
+void TestReadable::mainWindowOpensWhereTheChooserStands()
+{
+    QFETCH(int, edition);
+    QFETCH(QPoint, chooserAt);
+    QFETCH(bool, movedToFit);
+    TestTree tree;
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    FakePlatform platform;
+    platform.rights.administrator = true;
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    Options options(platform.services());
+    QVERIFY(options.start());
+    options.move(chooserAt);
+    QTRY_COMPARE(options.frameGeometry().topLeft(), chooserAt);
+
+    options.Option1[std::size_t(edition)]->click();
+    QWidget* window = edition == 0 ? static_cast<QWidget*>(options.listEdition())
+                                   : static_cast<QWidget*>(options.gridEdition());
+    QVERIFY(window->isVisible());
+    const QRect available = options.screen()->availableGeometry();
+    QTRY_VERIFY(available.contains(window->frameGeometry()));
+    if (movedToFit) {
+        QCOMPARE(window->frameGeometry().bottomRight(), available.bottomRight());
+    } else {
+        QCOMPARE(window->frameGeometry().topLeft(), chooserAt);
+    }
+
+    // Moved by the user, it opens there again after a visit to the chooser.
+    const QPoint moved(40, 30);
+    window->move(moved);
+    QTRY_COMPARE(window->frameGeometry().topLeft(), moved);
+    static_cast<MainWindowCore*>(window)->Image6_Click();
+    QVERIFY(options.isVisible());
+    options.move(chooserAt + QPoint(17, 11));
+    options.Option1[std::size_t(edition)]->click();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->frameGeometry().topLeft(), moved);
 }
 
 QTEST_MAIN(TestReadable)
