@@ -45,14 +45,15 @@ std::array<FittedText, 2> fitStatusTexts(const QFont& font, QRect room, const QS
     const int gap = left.isEmpty() || right.isEmpty() ? 0 : metrics.horizontalAdvance(u' ');
     const int free = std::max(0, width - gap);
     if (leftWidth + rightWidth > free) {
-        const int half = free / 2;
-        if (leftWidth <= half)
+        // The shorter stays whole while it leaves the longer a fair share; else both are cut.
+        const int share = free * 3 / 5;
+        if (leftWidth <= rightWidth && leftWidth <= share)
             rightWidth = free - leftWidth;
-        else if (rightWidth <= half)
+        else if (rightWidth < leftWidth && rightWidth <= share)
             leftWidth = free - rightWidth;
         else {
-            leftWidth = half;
-            rightWidth = free - half;
+            leftWidth = free / 2;
+            rightWidth = free - leftWidth;
         }
     }
     auto place = [&](const QString& text, int x, int drawnWidth) {

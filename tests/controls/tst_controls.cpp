@@ -951,6 +951,13 @@ void TestControls::statusTextFit_data()
     QTest::newRow("the longer is cut, on the right")
         << selection << total << 0.7 << true << false << true;
     QTest::newRow("both are cut") << total << total << 0.3 << true << true << true;
+    // The shorter stays whole while the longer keeps two fifths of the room.
+    QTest::newRow("the shorter stays whole")
+        << QStringLiteral("Total Folders: 100000") << QStringLiteral("Selected: 100000") << 0.68
+        << true << true << false;
+    QTest::newRow("both long, both are cut")
+        << QStringLiteral("Total Folders: 100000") << QStringLiteral("Selected: 10000000000")
+        << 0.55 << true << true << true;
     QTest::newRow("one text, the whole room")
         << QString() << total << 1.0 << false << false << false;
     QTest::newRow("one text, cut") << total << QString() << 0.5 << true << true << false;
