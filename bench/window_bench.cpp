@@ -1,75 +1,489 @@
-// Times the grid edition from pressing "List All Folders & Files" to the filled, painted grids.
+// Times the grid edition as a user sees it.
 //
-//   window_bench DIR      (runs offscreen unless a display is given)
+//   window_bench DIR [RUNS]
+//       From the press of "List All Folders & Files" to the painted grids on DIR's tree, next to
+//       the walk alone, without and with an accessibility bus listening. Best of RUNS (default 5)
+//       interleaved runs, each in a process of its own.
+//   window_bench --synthetic [FILES] [RUNS]
+//       A listing of FILES files (default 10,000,000) and a tenth as many folders, built in
+//       memory: the store's bytes per entry, the four grids bound and painted, a file search shown.
+//
+// Without a display it starts Xvfb when it is installed (else runs offscreen, without the
+// accessibility runs); the accessibility runs need dbus-run-session and at-spi2-core.
 
+#include "AccessibilityBus.h"
 #include "DesktopShell.h"
 #include "FlexGrid.h"
 #include "FolderWalk.h"
 #include "LinuxVolumes.h"
 #include "PosixRights.h"
 #include "QtDialogs.h"
+#include "SyntheticListing.h"
 #include "SystemClock.h"
 #include "TavrolinMSF.h"
+#include "WalkRunner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
-    QElapsedTimer walkTimer;
-    walkTimer.start();
-    sbBrowseAll(argv[1]); // warms the cache, as the walk benchmark does
-    std::printf("the walk alone (warming the cache): %lld ms\n", (long long)walkTimer.elapsed());
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+// One child's figures, printed as "key=value" words on one line and read back by the parent.
+using Figures = std::map<std::string, double>;
+
+void printFigures(const Figures& figures)
+{
+    std::printf("figures");
+    for (const auto& [key, value] : figures)
+        std::printf(" %s=%.3f", key.c_str(), value);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+std::optional<Figures> readFigures(const QByteArray& output)
+{
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("figures"))
+            continue;
+        Figures figures;
+        for (const QByteArray& word : line.split(' ').mid(1)) {
+            const qsizetype equals = word.indexOf('=');
+            if (equals > 0)
+                figures[word.left(equals).toStdString()] = word.mid(equals + 1).toDouble();
+        }
+        return figures;
+    }
+    return std::nullopt;
+}
+
+// Lets the window settle: shown, exposed and (with a bus) registered with it.
+void settle(QWidget& window)
+{
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop idle;
+    QTimer::singleShot(300, &idle, &QEventLoop::quit);
+    idle.exec();
+}
+
+// The grid edition with the program's own services, its walk replaced by `walk`.
+struct Window {
     QtDialogs dialogs;
-    DesktopShell shell(dialogs);
+    DesktopShell shell{dialogs};
     LinuxVolumes volumes;
     SystemClock clock;
     PosixRights rights;
-    TavrolinMSF window({dialogs, shell, volumes, clock, rights});
-    window.Form_Load();
-    window.show();
-    app.processEvents();
+    TavrolinMSF window{{dialogs, shell, volumes, clock, rights}};
 
-    QEventLoop done;
-    QObject::connect(&window, &MainWindowCore::listingFinished, &done, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    window.List_Folders_Click();
-    done.exec();
-    const qint64 listed = timer.elapsed();
-    window.repaint();
-    const qint64 painted = timer.elapsed();
-    std::printf(
-        "grid edition: %d folders, %d files; lists filled after %lld ms, painted after %lld ms\n",
-        window.MSFlexGrid1->rows(), window.MSFlexGrid3->rows(), (long long)listed,
-        (long long)painted);
-    std::printf("window caption: %s\n", qPrintable(window.Label11->text()));
+    explicit Window(WalkRunner::Walk walk)
+    {
+        window.findChild<WalkRunner*>(QStringLiteral("walkRunner"))->setWalk(std::move(walk));
+        window.Form_Load();
+        settle(window);
+    }
 
-    // A file search with many hits, shown in the search-result list.
-    window.Frame1->show();
-    window.srchFolder->setText(QStringLiteral("."));
-    timer.restart();
-    window.SearchFiles_Click();
-    const qint64 searched = timer.elapsed();
-    window.repaint();
-    std::printf("file search for \".\": %s in %lld ms, shown after %lld ms\n",
-                qPrintable(window.Label1[7]->text().trimmed()), (long long)searched,
-                (long long)timer.elapsed());
+    // Presses the list command and waits for the painted grids.
+    Figures list()
+    {
+        QEventLoop done;
+        QObject::connect(&window, &MainWindowCore::listingFinished, &done, &QEventLoop::quit);
+        const double cpuBefore = threadCpuMs();
+        const Clock::time_point pressed = Clock::now();
+        window.List_Folders_Click();
+        done.exec();
+        const double listed = msSince(pressed);
+        window.repaint();
+        return {{"listed", listed},
+                {"painted", msSince(pressed)},
+                {"uicpu", threadCpuMs() - cpuBefore},
+                {"bridge", QAccessible::isActive() ? 1.0 : 0.0},
+                {"files", double(window.MSFlexGrid3->rows())},
+                {"folders", double(window.MSFlexGrid1->rows())}};
+    }
+};
+
+// The walk inside the window, timed on its own thread.
+struct TimedWalk {
+    std::shared_ptr<std::atomic<double>> ms = std::make_shared<std::atomic<double>>(0);
+    WalkRunner::Walk walk() const
+    {
+        return [ms = ms](const QByteArray& folder, const WalkOptions& options) {
+            const Clock::time_point start = Clock::now();
+            WalkResult result = sbBrowseAll(folder, options);
+            *ms = msSince(start);
+            return result;
+        };
+    }
+};
+
+int windowChild(int argc, char** argv, const char* folder)
+{
+    QApplication app(argc, argv);
+    QDir::setCurrent(QString::fromLocal8Bit(folder));
+    TimedWalk timed;
+    Window window(timed.walk());
+    Figures figures = window.list();
+    figures["walk"] = *timed.ms;
+    printFigures(figures);
     return 0;
+}
+
+int syntheticChild(int argc, char** argv, std::int64_t files, int runs)
+{
+    QApplication app(argc, argv);
+    QDir::setCurrent(QDir::tempPath());
+    const Clock::time_point start = Clock::now();
+    std::shared_ptr<ListingStore> store = syntheticListing(files / 10, files);
+    Figures figures{{"built", msSince(start)},
+                    {"storebytes", double(store->memoryBytes())},
+                    {"entries", double(store->fileCount() + store->folderCount())}};
+    Window window([store](const QByteArray&, const WalkOptions&) {
+        WalkResult result;
+        result.store = store;
+        result.FolderCount = std::int32_t(store->folderCount());
+        return result;
+    });
+    double best = 1e300;
+    double bestListed = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        const Figures one = window.list();
+        best = std::min(best, one.at("painted"));
+        bestListed = std::min(bestListed, one.at("listed"));
+    }
+    figures["painted"] = best;
+    figures["listed"] = bestListed;
+
+    // A file search that finds most names, shown in the search-result list.
+    window.window.Frame1->show();
+    window.window.srchFolder->setText(QStringLiteral("."));
+    const Clock::time_point searched = Clock::now();
+    window.window.SearchFiles_Click();
+    figures["searched"] = msSince(searched);
+    window.window.repaint();
+    figures["searchshown"] = msSince(searched);
+    figures["hits"] =
+        window.window.Label1[7]->text().trimmed().section(QLatin1Char(' '), -1).toDouble();
+    printFigures(figures);
+    return 0;
+}
+
+int walkChild(const char* folder)
+{
+    const Clock::time_point start = Clock::now();
+    const WalkResult result = sbBrowseAll(folder);
+    printFigures({{"walk", msSince(start)},
+                  {"files", double(result.store->fileCount())},
+                  {"folders", double(result.store->folderCount())}});
+    return 0;
+}
+
+// Inside dbus-run-session: an accessibility bus and its listener, then the window child with
+// Qt's bridge switched on.
+int busChild(int argc, char** argv, const QStringList& windowArguments)
+{
+    QCoreApplication app(argc, argv);
+    AccessibilityBus bus;
+    QString whyNot;
+    if (!bus.start(QCoreApplication::applicationFilePath(), whyNot)) {
+        std::printf("nobus %s\n", qPrintable(whyNot));
+        return 0;
+    }
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    window.setProcessEnvironment(environment);
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    window.start(QCoreApplication::applicationFilePath(), windowArguments);
+    window.waitForFinished(-1);
+    const QByteArray output = window.readAll();
+    const long long events = bus.stopListening();
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("figures"))
+            std::printf("%s events=%lld\n", line.constData(), events);
+    return 0;
+}
+
+// The parent's side: runs children and reads their figures.
+class Runner {
+public:
+    Runner()
+    {
+        m_program = QCoreApplication::applicationFilePath();
+        m_environment = QProcessEnvironment::systemEnvironment();
+        startDisplay();
+        m_busMissing = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
+                           ? QStringLiteral("no dbus-run-session (apt-get install dbus-bin)")
+                           : QString();
+    }
+    ~Runner()
+    {
+        if (m_xvfb) {
+            m_xvfb->terminate();
+            m_xvfb->waitForFinished(5000);
+        }
+    }
+
+    QString display() const { return m_display; }
+    const QString& busMissing() const { return m_busMissing; }
+
+    std::optional<Figures> run(const QStringList& arguments, bool withBus,
+                               QString* whyNot = nullptr)
+    {
+        QProcess child;
+        QProcessEnvironment environment = m_environment;
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (withBus) {
+            child.start(QStringLiteral("dbus-run-session"),
+                        QStringList{QStringLiteral("--"), m_program, QStringLiteral("--bus")} +
+                            arguments);
+        } else {
+            child.start(m_program, arguments);
+        }
+        child.waitForFinished(-1);
+        const QByteArray output = child.readAll();
+        if (output.startsWith("nobus") && whyNot)
+            *whyNot = QString::fromLocal8Bit(output.mid(6).trimmed());
+        return readFigures(output);
+    }
+
+private:
+    void startDisplay()
+    {
+        if (!m_environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+            m_display = m_environment.value(QStringLiteral("DISPLAY"));
+            return;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+            m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            m_busMissing = QStringLiteral("no display and no Xvfb (apt-get install xvfb)");
+            return;
+        }
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        while (!number.contains('\n') && m_xvfb->waitForReadyRead(10000))
+            number += m_xvfb->readAll();
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        m_environment.insert(QStringLiteral("DISPLAY"), m_display);
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_display += QStringLiteral(" (Xvfb, started for the benchmark)");
+    }
+
+    QString m_program;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_xvfb;
+    QString m_display = QStringLiteral("none (offscreen)");
+    QString m_busMissing;
+};
+
+struct Series {
+    std::vector<Figures> runs;
+    double best(const char* key) const
+    {
+        double value = 1e300;
+        for (const Figures& figures : runs)
+            value = std::min(value, figures.at(key));
+        return value;
+    }
+    double median(const char* key) const
+    {
+        std::vector<double> values;
+        for (const Figures& figures : runs)
+            values.push_back(figures.at(key));
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    // The run whose `key` was best, for its other figures.
+    const Figures& bestRun(const char* key) const
+    {
+        return *std::min_element(
+            runs.begin(), runs.end(),
+            [key](const Figures& a, const Figures& b) { return a.at(key) < b.at(key); });
+    }
+};
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+int treeBench(const char* folder, int runs)
+{
+    Runner runner;
+    const QStringList walkArguments{QStringLiteral("--walk"), QString::fromLocal8Bit(folder)};
+    const QStringList windowArguments{QStringLiteral("--window"), QString::fromLocal8Bit(folder)};
+    // The first walk warms the cache and is not counted.
+    const std::optional<Figures> warm = runner.run(walkArguments, false);
+    if (!warm) {
+        std::fprintf(stderr, "the walk of %s gave no figures\n", folder);
+        return 1;
+    }
+    std::printf("tree %s: %.0f folders, %.0f files; %u hardware threads; display %s\n", folder,
+                warm->at("folders"), warm->at("files"), std::thread::hardware_concurrency(),
+                qPrintable(runner.display()));
+
+    Series walks, plain, bus;
+    QString busMissing = runner.busMissing();
+    for (int run = 0; run < runs; ++run) {
+        if (auto figures = runner.run(walkArguments, false))
+            walks.runs.push_back(*figures);
+        if (auto figures = runner.run(windowArguments, false))
+            plain.runs.push_back(*figures);
+        if (busMissing.isEmpty()) {
+            if (auto figures = runner.run(windowArguments, true, &busMissing))
+                bus.runs.push_back(*figures);
+        }
+    }
+    if (walks.runs.empty() || plain.runs.empty()) {
+        std::fprintf(stderr, "a run gave no figures\n");
+        return 1;
+    }
+    const double walk = walks.best("walk");
+    std::printf("best / median of %d interleaved runs, ms; goal: press to painted <= 1.25 x the "
+                "walk alone\n",
+                runs);
+    std::printf("  %-40s %8s %8s %7s\n", "", "best", "median", "x walk");
+    std::printf("  %-40s %8.0f %8.0f %7.2f\n", "the walk alone (floor of the window)", walk,
+                walks.median("walk"), 1.0);
+    auto windowLines = [&](const char* title, const Series& series, bool withBus) {
+        const double painted = series.best("painted");
+        std::printf("  %-40s %8.0f %8.0f %7.2f  %s\n", title, painted, series.median("painted"),
+                    painted / walk, verdict(painted <= 1.25 * walk));
+        const Figures& best = series.bestRun("painted");
+        std::printf("  %-40s %8.0f\n", "    of which the walk in the window", best.at("walk"));
+        std::printf("  %-40s %8.0f\n", "    of which after the walk",
+                    best.at("painted") - best.at("walk"));
+        std::printf("  %-40s %8.0f\n", "    window thread's CPU time", best.at("uicpu"));
+        if (withBus)
+            std::printf("  %-40s %8.0f\n", "    events the listener received", best.at("events"));
+    };
+    windowLines("press to painted, no accessibility bus", plain, false);
+    if (!bus.runs.empty())
+        windowLines("press to painted, accessibility bus", bus, true);
+    else
+        std::printf("  press to painted, accessibility bus: not run: %s\n", qPrintable(busMissing));
+    return 0;
+}
+
+int syntheticBench(std::int64_t files, int runs)
+{
+    Runner runner;
+    const QStringList arguments{QStringLiteral("--synthetic-child"), QString::number(files),
+                                QString::number(runs)};
+    std::printf("a listing built in memory: %lld files, %lld folders; display %s\n",
+                static_cast<long long>(files), static_cast<long long>(files / 10),
+                qPrintable(runner.display()));
+    QString busMissing = runner.busMissing();
+    const std::optional<Figures> plain = runner.run(arguments, false);
+    std::optional<Figures> bus;
+    if (busMissing.isEmpty())
+        bus = runner.run(arguments, true, &busMissing);
+    if (!plain) {
+        std::fprintf(stderr, "the window gave no figures\n");
+        return 1;
+    }
+    const double perEntry = plain->at("storebytes") / plain->at("entries");
+    std::printf("  built in %.0f ms; the store %.1f MiB, %.1f bytes per entry  (goal <= 48: %s)\n",
+                plain->at("built"), plain->at("storebytes") / 1048576.0, perEntry,
+                verdict(perEntry <= 48));
+    auto lines = [&](const char* title, const Figures& figures) {
+        std::printf("  %s (best of %d):\n", title, runs);
+        std::printf("    the four grids bound %.0f ms, painted %.0f ms  (goal <= 300: %s)\n",
+                    figures.at("listed"), figures.at("painted"),
+                    verdict(figures.at("painted") <= 300));
+        std::printf("    file search for \".\": %.0f hits in %.0f ms, shown after %.0f ms\n",
+                    figures.at("hits"), figures.at("searched"), figures.at("searchshown"));
+        if (figures.count("events"))
+            std::printf("    events the listener received: %.0f\n", figures.at("events"));
+    };
+    lines("no accessibility bus", *plain);
+    if (bus)
+        lines("accessibility bus", *bus);
+    else
+        std::printf("  accessibility bus: not run: %s\n", qPrintable(busMissing));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto argument = [&](int i) { return i < argc ? argv[i] : nullptr; };
+    const auto is = [&](int i, const char* text) {
+        return argument(i) && std::strcmp(argv[i], text) == 0;
+    };
+    if (is(1, "--listen"))
+        return listenToAccessibilityBus(argc, argv);
+    if (is(1, "--walk") && argument(2))
+        return walkChild(argv[2]);
+    if (is(1, "--window") && argument(2))
+        return windowChild(argc, argv, argv[2]);
+    if (is(1, "--synthetic-child") && argument(3))
+        return syntheticChild(argc, argv, std::atoll(argv[2]), std::atoi(argv[3]));
+    if (is(1, "--bus")) {
+        QStringList rest;
+        for (int i = 2; i < argc; ++i)
+            rest << QString::fromLocal8Bit(argv[i]);
+        return busChild(argc, argv, rest);
+    }
+
+    QCoreApplication app(argc, argv);
+    if (is(1, "--synthetic")) {
+        const std::int64_t files = argument(2) ? std::atoll(argv[2]) : 10'000'000;
+        const int runs = argument(3) ? std::max(1, std::atoi(argv[3])) : 5;
+        return syntheticBench(files, runs);
+    }
+    if (!argument(1) || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s DIR [RUNS]\n       %s --synthetic [FILES] [RUNS]\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    return treeBench(argv[1], argument(2) ? std::max(1, std::atoi(argv[2])) : 5);
 }
