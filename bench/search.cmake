@@ -1,2 +1,2 @@
 add_executable(search_bench search_bench.cpp)
-target_link_libraries(search_bench PRIVATE tavrolin_search)
+target_link_libraries(search_bench PRIVATE tavrolin_search tavrolin_synthetic)

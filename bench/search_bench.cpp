@@ -1,8 +1,12 @@
-// Times the name search over a synthetic listing of 1,000,000 files.
+// Times the name search over a listing built in memory, on one thread and on every hardware
+// thread.
+//
+//   search_bench [FILES]      FILES file names (default 10,000,000) in a tenth as many folders
 
 #include "EntryList.h"
 #include "ListingStore.h"
 #include "SearchResults.h"
+#include "SyntheticListing.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -14,35 +18,9 @@
 #include <thread>
 #include <vector>
 
-static std::shared_ptr<const ListingStore> makeListing(int folders, int filesPerFolder)
-{
-    static const char* const kinds[] = {".txt", ".pdf", ".jpg", ".mp3", ".doc"};
-    auto store = std::make_shared<ListingStore>("/data");
-    store->reserveFiles(std::size_t(folders) * std::size_t(filesPerFolder));
-    int serial = 0;
-    for (int f = 0; f < folders; ++f) {
-        const ListingStore::Node folder =
-            store->addNode(ListingStore::kRoot, QByteArray("Folder ") + QByteArray::number(f));
-        for (int i = 0; i < filesPerFolder; ++i, ++serial) {
-            // One name in twenty is not ASCII, as in a listing of mixed-language names.
-            QByteArray name;
-            if (serial % 40 == 0)
-                name = "Übersicht_" + QByteArray::number(serial);
-            else if (serial % 40 == 20)
-                name = "фото_" + QByteArray::number(serial);
-            else
-                name = "document_" + QByteArray::number(serial);
-            name += kinds[serial % 5];
-            store->appendFile(store->addNode(folder, name));
-        }
-        store->appendFolder(folder, std::uint64_t(f) * 4096);
-    }
-    return store;
-}
-
 // The machine may be shared with other work: each search runs several times and the best and
 // the median time are shown, on one thread and on every hardware thread.
-constexpr int kRuns = 9;
+constexpr int kRuns = 5;
 
 struct Times {
     double best;
@@ -64,6 +42,10 @@ static Times timeSearch(const EntryList& list, const QString& text, const QLocal
     return {ms.front(), ms[ms.size() / 2]};
 }
 
+// Goal for a file search over ten million names on all threads; judged only at that size.
+constexpr double kGoalMs = 500;
+constexpr qsizetype kGoalNames = 10'000'000;
+
 static void timeSearches(const char* title, const EntryList& list, const QStringList& texts,
                          const QLocale& locale)
 {
@@ -75,30 +57,38 @@ static void timeSearches(const char* title, const EntryList& list, const QString
         qsizetype hitsAll = 0;
         const Times one = timeSearch(list, text, locale, 1, hitsOne);
         const Times all = timeSearch(list, text, locale, 0, hitsAll);
-        std::printf("  %-16s %8lld %8.1f / %7.1f %8.1f / %7.1f%s\n",
+        std::printf("  %-16s %8lld %8.1f / %7.1f %8.1f / %7.1f  %s%s\n",
                     qPrintable(QLatin1Char('"') + text + QLatin1Char('"')),
                     static_cast<long long>(hitsAll), one.best, one.median, all.best, all.median,
+                    list.count() < kGoalNames ? ""
+                    : all.best <= kGoalMs     ? "met"
+                                              : "MISSED",
                     hitsOne == hitsAll ? "" : "  HITS DIFFER");
     }
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    const long long files = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 10'000'000;
     std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
-    const std::shared_ptr<const ListingStore> store = makeListing(1000, 1000);
-    EntryList files;
-    files.bind(store, ListingColumn::FileNames);
+    const std::shared_ptr<const ListingStore> store = syntheticListing(files / 10, files);
+    EntryList names;
+    names.bind(store, ListingColumn::FileNames);
     EntryList folders;
     folders.bind(store, ListingColumn::FolderSizes);
+    std::printf("goal: a file search over %lld names on all threads within %.0f ms\n",
+                static_cast<long long>(kGoalNames), kGoalMs);
 
-    const QStringList texts = {QStringLiteral("doc"),  QStringLiteral(".MP3"),
-                               QStringLiteral("zzq"),  QStringLiteral("_999999"),
-                               QStringLiteral("über"), QStringLiteral("ФОТО_5")};
+    // Texts with many hits, few and none; in other scripts; a tag near the end of the list.
+    const QStringList texts = {QStringLiteral("."),       QStringLiteral("doc"),
+                               QStringLiteral(".MP3"),    QStringLiteral("zzq"),
+                               QStringLiteral("_98967"),  QStringLiteral("résumé"),
+                               QStringLiteral("ПРИВЕТ 5")};
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    timeSearches("File search", files, texts, english);
-    // Turkish upper-cases ASCII 'i' to a dotted capital, so every entry takes the Unicode path.
-    timeSearches("File search", files, texts, QLocale(QLocale::Turkish, QLocale::Turkey));
-    timeSearches("Folder search", folders, {QStringLiteral("kB)"), QStringLiteral("older 99")},
+    timeSearches("File search", names, texts, english);
+    // Turkish upper-cases ASCII 'i' to a dotted capital: its own table of capitals.
+    timeSearches("File search", names, texts, QLocale(QLocale::Turkish, QLocale::Turkey));
+    timeSearches("Folder search", folders, {QStringLiteral("kB)"), QStringLiteral("data_")},
                  english);
     return 0;
 }
