@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -107,21 +106,30 @@ std::shared_ptr<ListingStore> syntheticListing(std::int64_t folders, std::int64_
             chainTip = made.size() - 1;
     }
 
-    // One folder in the middle holds about 5% of the files; the rest are spread at random.
+    // The files of a folder follow each other, as the walk lists them. One folder in the middle
+    // holds about 5% of them, the others a random number around the mean; what is left over
+    // lies in the start folder itself.
     const std::int64_t crowded = files / 20;
     const std::size_t crowdedFolder = made.size() / 2;
-    std::vector<std::uint64_t> bytes(made.size() + 1, 0);
-    for (std::int64_t i = 0; i < files; ++i) {
-        std::size_t in = made.size(); // the start folder
-        if (!made.empty())
-            in = i < crowded ? crowdedFolder : std::size_t(random.next() % made.size());
-        const ListingStore::Node parent = in < made.size() ? made[in].node : ListingStore::kRoot;
-        const int length = makeName(random, serial++, true, name, sizeof name);
-        store->appendFile(store->addNode(parent, QByteArrayView(name, length)));
-        bytes[in] += random.next() % (1u << 20);
+    const std::int64_t mean = made.empty() ? 0 : (files - crowded) / std::int64_t(made.size());
+    std::int64_t left = files;
+    auto addFiles = [&](ListingStore::Node folder, std::int64_t count) {
+        std::uint64_t bytes = 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const int length = makeName(random, serial++, true, name, sizeof name);
+            store->appendFile(store->addNode(folder, QByteArrayView(name, length)));
+            bytes += random.next() % (1u << 20);
+        }
+        left -= count;
+        return bytes;
+    };
+    for (std::size_t f = 0; f < made.size(); ++f) {
+        const std::int64_t count = f == crowdedFolder
+                                       ? crowded
+                                       : std::int64_t(random.next() % std::uint64_t(2 * mean + 1));
+        store->appendFolder(made[f].node, addFiles(made[f].node, std::min(count, left)));
     }
-    for (std::size_t f = 0; f < made.size(); ++f)
-        store->appendFolder(made[f].node, bytes[f]);
+    addFiles(ListingStore::kRoot, left);
     store->shrinkToFit();
     return store;
 }
