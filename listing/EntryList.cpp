@@ -3,6 +3,8 @@
 #include "ListingStore.h"
 #include "PathText.h"
 
+#include <algorithm>
+
 void EntryList::clear()
 {
     m_store.reset();
@@ -54,4 +56,33 @@ QByteArray EntryList::at(qsizetype i) const
         break;
     }
     return {};
+}
+
+void EntryList::forEach(qsizetype begin, qsizetype end,
+                        const std::function<void(QByteArrayView)>& each) const
+{
+    const qsizetype stored = boundCount();
+    const qsizetype bound = std::min(end, stored);
+    if (begin < bound) {
+        switch (m_column) {
+        case ListingColumn::FolderPaths:
+            m_store->forEachFolderPath(begin, bound, each);
+            break;
+        case ListingColumn::FilePaths:
+            m_store->forEachFilePath(begin, bound, each);
+            break;
+        case ListingColumn::FileNames:
+            for (qsizetype i = begin; i < bound; ++i)
+                each(m_store->fileName(i));
+            break;
+        case ListingColumn::FolderSizes:
+        case ListingColumn::None:
+            for (qsizetype i = begin; i < bound; ++i)
+                each(at(i));
+            break;
+        }
+        begin = bound;
+    }
+    for (qsizetype i = begin; i < end; ++i)
+        each(m_appended.at(i - stored));
 }

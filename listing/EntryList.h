@@ -20,6 +20,8 @@ public:
 
     qsizetype count() const override;
     QByteArray at(qsizetype i) const override;
+    void forEach(qsizetype begin, qsizetype end,
+                 const std::function<void(QByteArrayView)>& each) const override;
 
     const std::shared_ptr<const ListingStore>& store() const { return m_store; }
     ListingColumn column() const { return m_column; }

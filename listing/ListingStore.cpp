@@ -59,6 +59,45 @@ QByteArray ListingStore::path(Node node) const
     return result;
 }
 
+template <class NodeOf>
+void ListingStore::forEachPath(qsizetype begin, qsizetype end, NodeOf nodeOf,
+                               const std::function<void(QByteArrayView)>& each) const
+{
+    // `path` holds the path of `folder` and a separator; each entry's name goes after it.
+    QByteArray path;
+    Node folder = kRoot;
+    qsizetype folderLength = -1;
+    for (qsizetype i = begin; i < end; ++i) {
+        const Node node = nodeOf(i);
+        const Node parent = m_nodes[node].parent;
+        if (parent != folder || folderLength < 0) {
+            path = this->path(parent);
+            if (parent == kRoot && path.endsWith('/'))
+                path.chop(1);
+            path.append('/');
+            folder = parent;
+            folderLength = path.size();
+        }
+        path.resize(folderLength);
+        path.append(name(node));
+        each(path);
+    }
+}
+
+void ListingStore::forEachFilePath(qsizetype begin, qsizetype end,
+                                   const std::function<void(QByteArrayView)>& each) const
+{
+    forEachPath(
+        begin, end, [this](qsizetype i) { return m_files[std::size_t(i)]; }, each);
+}
+
+void ListingStore::forEachFolderPath(qsizetype begin, qsizetype end,
+                                     const std::function<void(QByteArrayView)>& each) const
+{
+    forEachPath(
+        begin, end, [this](qsizetype i) { return m_folders[std::size_t(i)].node; }, each);
+}
+
 std::size_t ListingStore::memoryBytes() const
 {
     return m_names.capacity() + m_nodes.capacity() * sizeof(NodeRecord) +

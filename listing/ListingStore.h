@@ -6,6 +6,7 @@
 #include "PodBuffer.h"
 
 #include <cstdint>
+#include <functional>
 
 // How much one listing store can hold: names up to 4 GiB (a node keeps a 32-bit end offset), and
 // as many entries as a 32-bit signed count and grid row can number. Tests give smaller ones.
@@ -42,6 +43,14 @@ public:
     QByteArray filePath(qsizetype i) const { return path(m_files[std::size_t(i)]); }
     QByteArrayView fileName(qsizetype i) const { return name(m_files[std::size_t(i)]); }
 
+    // Calls `each` with the paths of files (or folders) [begin, end) in order, each valid during
+    // its call only. The files of a folder follow each other, so their folder's path is built
+    // once for all of them.
+    void forEachFilePath(qsizetype begin, qsizetype end,
+                         const std::function<void(QByteArrayView)>& each) const;
+    void forEachFolderPath(qsizetype begin, qsizetype end,
+                           const std::function<void(QByteArrayView)>& each) const;
+
     QByteArray rootPath() const { return name(kRoot).toByteArray(); }
     QByteArrayView name(Node node) const;
     QByteArray path(Node node) const;
@@ -60,6 +69,10 @@ private:
         Node node;
         std::uint64_t bytes;
     };
+
+    template <class NodeOf>
+    void forEachPath(qsizetype begin, qsizetype end, NodeOf nodeOf,
+                     const std::function<void(QByteArrayView)>& each) const;
 
     StoreCapacity m_capacity;
     PodBuffer<char> m_names;

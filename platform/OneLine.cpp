@@ -1,13 +1,19 @@
 #include "OneLine.h"
 
+#include <cstring>
+
 static constexpr char kCarriageReturnSign[] = "\xe2\x90\x8d"; // U+240D
 static constexpr char kLineFeedSign[] = "\xe2\x90\x8a";       // U+240A
 
 static const char* nextBreak(const char* at, const char* end)
 {
-    while (at < end && *at != '\r' && *at != '\n')
-        ++at;
-    return at;
+    // Breaks are rare: two vectorised scans are much faster than one loop over the bytes.
+    if (at == end)
+        return end;
+    const auto* cr = static_cast<const char*>(std::memchr(at, '\r', std::size_t(end - at)));
+    const char* const lfEnd = cr ? cr : end;
+    const auto* lf = static_cast<const char*>(std::memchr(at, '\n', std::size_t(lfEnd - at)));
+    return lf ? lf : lfEnd;
 }
 
 void appendOneLine(QByteArray& to, QByteArrayView text)

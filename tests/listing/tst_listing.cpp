@@ -323,6 +323,8 @@ private slots:
     void nameOfPath_data();
     void nameOfPath();
     void storeRebuildsPaths();
+    void runsOfEntriesReadAsOneByOne_data();
+    void runsOfEntriesReadAsOneByOne();
     void exampleTreeOrder_data();
     void exampleTreeOrder();
     void noSubfolders();
@@ -411,6 +413,58 @@ void TestListing::storeRebuildsPaths()
         QCOMPARE(sizes.count(), 2);
         QCOMPARE(sizes.at(0), QByteArray("a (1) (0kB)"));
         QCOMPARE(sizes.at(1), QByteArray("NO FOLDER FOUND"));
+    }
+}
+
+void TestListing::runsOfEntriesReadAsOneByOne_data()
+{
+    QTest::addColumn<QByteArray>("root");
+    QTest::addColumn<ListingColumn>("column");
+    const std::pair<const char*, ListingColumn> columns[] = {
+        {"folder paths", ListingColumn::FolderPaths},
+        {"folder sizes", ListingColumn::FolderSizes},
+        {"file paths", ListingColumn::FilePaths},
+        {"file names", ListingColumn::FileNames},
+        {"unbound", ListingColumn::None}};
+    for (const char* root : {"/", "/srv/data"})
+        for (const auto& [name, column] : columns)
+            QTest::addRow("%s below %s", name, root) << QByteArray(root) << column;
+}
+
+// Reading a run of entries at once shares a folder's path between its files: every run, also
+// one that starts inside a folder's files or reaches into the appended entries, reads as at().
+void TestListing::runsOfEntriesReadAsOneByOne()
+{
+    QFETCH(QByteArray, root);
+    QFETCH(ListingColumn, column);
+    auto store = std::make_shared<ListingStore>(root);
+    const auto a = store->addNode(ListingStore::kRoot, "a");
+    const auto b = store->addNode(a, "b\rline");
+    for (const auto& [folder, name] : {std::pair{ListingStore::kRoot, "top"},
+                                       {a, "a1"},
+                                       {a, "a2"},
+                                       {b, "b1"},
+                                       {a, "a3"},
+                                       {ListingStore::kRoot, "top2"},
+                                       {b, "b2\n"}})
+        store->appendFile(store->addNode(folder, name));
+    store->appendFolder(b, 3000);
+    store->appendFolder(a, 7000);
+    EntryList list;
+    list.bind(store, column);
+    list.append("NO FOLDER FOUND");
+    list.append("second");
+
+    for (qsizetype begin = 0; begin <= list.count(); ++begin) {
+        for (qsizetype end = begin; end <= list.count(); ++end) {
+            Lists read;
+            list.forEach(begin, end,
+                         [&read](QByteArrayView entry) { read << entry.toByteArray(); });
+            Lists expected;
+            for (qsizetype i = begin; i < end; ++i)
+                expected << list.at(i);
+            QCOMPARE(read, expected);
+        }
     }
 }
 
