@@ -21,6 +21,11 @@ struct ListingTextHeader {
 // Receives a listing text file piece by piece; returning false stops the layout.
 using ListingTextSink = std::function<bool(QByteArrayView)>;
 
+// The first six lines of a listing text file, the header's.
+QByteArray listingTextHead(const ListingTextHeader& header);
+// Appends the lines of entries [begin, end) to `to`: each entry as oneLine() writes it, then CR LF.
+void appendEntryLines(const ListEntries& entries, qsizetype begin, qsizetype end, QByteArray& to);
+
 // The layout of every listing text file: "Date: " + date ("dd MMMM yyyy", the month named by
 // the default locale), "SOURCE:" + drive line, an empty line, "Parent Folder: " + parent folder,
 // the list line, an empty line, one line per entry, and an empty line: n + 7 lines, each ended
@@ -39,4 +44,7 @@ struct ListingTextFile {
 // Writes listing text files in place of their targets without holding them in memory: all are
 // written beside their targets first, then put in place together. A failure keeps every old
 // file whole and leaves no temporary file. Returns 0 or the errno of the failure.
+// The lines are laid out on every hardware thread in blocks and written in order while the next
+// blocks are laid out; each file is synced while the next one is written. The entries are read
+// from several threads at once.
 int writeListingTextFiles(std::span<const ListingTextFile> files);

@@ -2,7 +2,9 @@
 #include "DisplayText.h"
 #include "EntryList.h"
 #include "FakePlatform.h"
+#include "ListingStore.h"
 #include "ListingText.h"
+#include "OrderedBlocks.h"
 #include "OutputFolder.h"
 #include "ReportCommands.h"
 #include "TestTree.h"
@@ -16,6 +18,7 @@
 
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -188,6 +191,9 @@ private slots:
     void layoutHeaderKeepsItsLines();
     void layoutDateFollowsLocale();
     void layoutStopsWhenSinkStops();
+    void blocksComeInOrder_data();
+    void blocksComeInOrder();
+    void largeListsWrittenAsLaidOut();
 
     void createTextFiles_data();
     void createTextFiles();
@@ -274,6 +280,9 @@ void TestReports::layout_data()
                          "a\xe2\x90\x8d"
                          "b",
                          "\xe2\x90\x8alead", "trail\xe2\x90\x8a\xe2\x90\x8a"});
+    QTest::newRow("LF before CR") << "LIST OF ALL FILES (1):" << Lists{"x\n\ry"}
+                                  << expectedText("LIST OF ALL FILES (1):",
+                                                  {"x\xe2\x90\x8a\xe2\x90\x8dy"});
 }
 
 void TestReports::layout()
@@ -320,6 +329,86 @@ void TestReports::layoutStopsWhenSinkStops()
                                             [&pieces](QByteArrayView) { return ++pieces < 3; });
     QVERIFY(!finished);
     QCOMPARE(pieces, 3);
+}
+
+void TestReports::blocksComeInOrder_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("stopAt"); // the block whose taker says stop; -1 for none
+    QTest::newRow("one thread") << 1 << 4 << 50 << -1;
+    QTest::newRow("many threads, one block held") << 8 << 1 << 50 << -1;
+    QTest::newRow("many threads, a few held") << 8 << 3 << 500 << -1;
+    QTest::newRow("every thread, many held") << 0 << 64 << 2000 << -1;
+    QTest::newRow("no block") << 8 << 4 << 0 << -1;
+    QTest::newRow("stopped at the first") << 8 << 3 << 50 << 0;
+    QTest::newRow("stopped in the middle") << 8 << 3 << 500 << 123;
+}
+
+// Blocks made on many threads reach the taker one by one in their order, each in a buffer that
+// was empty when its maker got it; once the taker says stop, no later block reaches it.
+void TestReports::blocksComeInOrder()
+{
+    QFETCH(int, threads);
+    QFETCH(int, window);
+    QFETCH(int, count);
+    QFETCH(int, stopAt);
+    std::atomic<int> givenFull{0};
+    QList<std::size_t> taken;
+    bool allTheirOwn = true;
+    const bool finished = makeInOrder(
+        std::size_t(count), threads, std::size_t(window),
+        [&](std::size_t block, QByteArray& bytes) {
+            if (!bytes.isEmpty())
+                ++givenFull;
+            bytes.append(QByteArray::number(qulonglong(block))).append(qsizetype(block % 7), ' ');
+        },
+        [&](std::size_t block, const QByteArray& bytes) {
+            taken << block;
+            allTheirOwn = allTheirOwn && bytes == QByteArray::number(qulonglong(block)) +
+                                                      QByteArray(int(block % 7), ' ');
+            return int(block) != stopAt;
+        });
+    QList<std::size_t> expected;
+    for (int block = 0; block < (stopAt < 0 ? count : stopAt + 1); ++block)
+        expected << std::size_t(block);
+    QCOMPARE(taken, expected);
+    QVERIFY(allTheirOwn);
+    QCOMPARE(givenFull.load(), 0);
+    QCOMPARE(finished, stopAt < 0);
+}
+
+// Lists of several blocks, laid out on many threads, give the same bytes as the layout.
+void TestReports::largeListsWrittenAsLaidOut()
+{
+    TestTree tree;
+    const QByteArray folder = tree.path("out");
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    auto store = std::make_shared<ListingStore>(kParent);
+    ListingStore::Node parent = ListingStore::kRoot;
+    for (int i = 0; i < 10'000; ++i) {
+        if (i % 37 == 0)
+            parent = store->addNode(parent, "folder " + QByteArray::number(i));
+        QByteArray name = "file-" + QByteArray::number(i);
+        if (i % 4096 == 4095)
+            name += "\r\nat a block's end";
+        store->appendFile(store->addNode(parent, name));
+    }
+    EntryList paths;
+    paths.bind(store, ListingColumn::FilePaths);
+    EntryList names;
+    names.bind(store, ListingColumn::FileNames);
+    const EntryList few = entries({"one", "two"});
+    const ListingTextFile files[] = {
+        {folder + "/paths.txt", {kToday, kDriveLine, kParent, QStringLiteral("PATHS:")}, paths},
+        {folder + "/few.txt", {kToday, kDriveLine, kParent, QStringLiteral("FEW:")}, few},
+        {folder + "/names.txt", {kToday, kDriveLine, kParent, QStringLiteral("NAMES:")}, names}};
+
+    QCOMPARE(writeListingTextFiles(files), 0);
+    for (const ListingTextFile& file : files)
+        QCOMPARE(contents(file.target), laidOut(file.header, file.entries));
+    QCOMPARE(namesIn(folder), (QStringList{"few.txt", "names.txt", "paths.txt"}));
 }
 
 void TestReports::createTextFiles_data()
