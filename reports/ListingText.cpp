@@ -1,5 +1,6 @@
 #include "ListingText.h"
 
+#include "FileSyncer.h"
 #include "ListEntries.h"
 #include "OneLine.h"
 #include "OrderedBlocks.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <vector>
 
 static constexpr QByteArrayView kLineEnd("\r\n");
@@ -39,7 +39,9 @@ namespace {
 
 // Entries laid out as one block: large enough that a block is one big write, small enough that
 // a window of them stays a few tens of megabytes.
-constexpr qsizetype kEntriesPerBlock = 4096;
+constexpr qsizetype kEntriesPerBlock = 2048;
+// Blocks laid out ahead of the writer at most: enough that no thread waits for a slow one.
+constexpr std::size_t kBlocksHeld = 32;
 
 // The blocks of a file: its head, its entries in blocks, and the closing empty line.
 std::size_t blocksOf(qsizetype entries)
@@ -100,20 +102,21 @@ int writeListingTextFiles(std::span<const ListingTextFile> files)
                              bytes);
         }
     };
-    // A file that is complete is synced on a thread of its own while the next is written.
-    std::vector<std::jthread> syncs;
+    std::vector<std::unique_ptr<FileSyncer>> syncers;
+    for (const auto& file : written)
+        syncers.push_back(std::make_unique<FileSyncer>(*file));
     auto take = [&](std::size_t block, const QByteArray& bytes) {
         const std::size_t f = fileOf(block);
-        ReplacingFile& out = *written[f];
-        if (!out.write(bytes))
+        if (!written[f]->write(bytes))
             return false;
+        syncers[f]->wrote(bytes.size());
         if (block + 1 == firstBlock[f + 1])
-            syncs.emplace_back([&out] { out.finish(); });
+            syncers[f]->complete();
         return true;
     };
     // A write that fails stops the work; its file holds the error, as does one that fails to sync.
-    makeInOrder(blocks, 0, 64, make, take);
-    syncs.clear();
+    makeInOrder(blocks, 0, kBlocksHeld, make, take);
+    syncers.clear();
     for (const auto& file : written)
         if (file->error())
             return file->error();

@@ -34,6 +34,8 @@ ReplacingFile::ReplacingFile(QByteArray target) : m_target(std::move(target)) {}
 ReplacingFile::~ReplacingFile()
 {
     discard();
+    if (m_writeBackFd >= 0)
+        ::close(m_writeBackFd);
 }
 
 bool ReplacingFile::fail(int error)
@@ -85,6 +87,8 @@ bool ReplacingFile::open()
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_fd = fd;
+            // Its own descriptor, so that closing m_fd on a failure races with nothing.
+            m_writeBackFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             m_temporary = name;
             m_buffer.reserve(kBufferSize);
             return true;
@@ -130,6 +134,12 @@ bool ReplacingFile::writeAll(QByteArrayView bytes)
         left -= written;
     }
     return true;
+}
+
+void ReplacingFile::startWriteBack() const
+{
+    if (m_writeBackFd >= 0)
+        ::sync_file_range(m_writeBackFd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool ReplacingFile::keepAttributes()

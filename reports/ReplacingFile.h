@@ -26,6 +26,11 @@ public:
     // Gives the file the permission bits (without set-id bits) and times of `source`, as a copy
     // keeps them.
     void takeAttributesFrom(const struct stat& source) { m_attributes = source; }
+    // Starts writing what write() has handed to the file system so far out to the disk, and
+    // returns without waiting for it: called now and then while a large file is written, it
+    // leaves finish() little to wait for. Safe on another thread while write() runs; a hint only
+    // (finish() reports what fails).
+    void startWriteBack() const;
     // Flushes, syncs and closes the temporary file; the target is not touched yet.
     bool finish();
     // finish(), then renames over the target.
@@ -50,6 +55,7 @@ private:
     std::optional<struct stat> m_attributes;
     std::optional<struct stat> m_replaced; // the regular file that stands at the target
     int m_fd = -1;
+    int m_writeBackFd = -1; // the temporary file's, open until the end for startWriteBack
     int m_error = 0;
     bool m_finished = false;
 };
