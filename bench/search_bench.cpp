@@ -2,6 +2,8 @@
 // thread.
 //
 //   search_bench [FILES]      FILES file names (default 10,000,000) in a tenth as many folders
+//
+// Fails when one thread and all threads find different hits.
 
 #include "EntryList.h"
 #include "ListingStore.h"
@@ -46,9 +48,11 @@ static Times timeSearch(const EntryList& list, const QString& text, const QLocal
 constexpr double kGoalMs = 500;
 constexpr qsizetype kGoalNames = 10'000'000;
 
-static void timeSearches(const char* title, const EntryList& list, const QStringList& texts,
+// False when one thread and all threads found different hits.
+static bool timeSearches(const char* title, const EntryList& list, const QStringList& texts,
                          const QLocale& locale)
 {
+    bool same = true;
     std::printf("%s (%lld entries, locale %s; best / median of %d runs, ms)\n", title,
                 static_cast<long long>(list.count()), qPrintable(locale.name()), kRuns);
     std::printf("  %-16s %8s %18s %18s\n", "text", "hits", "one thread", "all threads");
@@ -64,7 +68,9 @@ static void timeSearches(const char* title, const EntryList& list, const QString
                     : all.best <= kGoalMs     ? "met"
                                               : "MISSED",
                     hitsOne == hitsAll ? "" : "  HITS DIFFER");
+        same = same && hitsOne == hitsAll;
     }
+    return same;
 }
 
 int main(int argc, char** argv)
@@ -85,10 +91,10 @@ int main(int argc, char** argv)
                                QStringLiteral("_98967"),  QStringLiteral("résumé"),
                                QStringLiteral("ПРИВЕТ 5")};
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    timeSearches("File search", names, texts, english);
+    bool same = timeSearches("File search", names, texts, english);
     // Turkish upper-cases ASCII 'i' to a dotted capital: its own table of capitals.
-    timeSearches("File search", names, texts, QLocale(QLocale::Turkish, QLocale::Turkey));
-    timeSearches("Folder search", folders, {QStringLiteral("kB)"), QStringLiteral("data_")},
-                 english);
-    return 0;
+    same &= timeSearches("File search", names, texts, QLocale(QLocale::Turkish, QLocale::Turkey));
+    same &= timeSearches("Folder search", folders, {QStringLiteral("kB)"), QStringLiteral("data_")},
+                         english);
+    return same ? 0 : 1;
 }
