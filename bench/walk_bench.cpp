@@ -154,7 +154,8 @@ struct Run {
     std::string output;
 };
 
-// Runs `arguments` with its output to a pipe (kept) or /dev/null; wall time and peak memory.
+// Runs `arguments` with its output to a pipe (kept) or /dev/null; wall time and peak memory. A
+// run whose output is kept (our own) keeps its error output too, so that a fault it reports shows.
 Run runProcess(const std::vector<std::string>& arguments, bool keepOutput)
 {
     int pipeEnds[2] = {-1, -1};
@@ -165,8 +166,8 @@ Run runProcess(const std::vector<std::string>& arguments, bool keepOutput)
     if (child == 0) {
         const int out = keepOutput ? pipeEnds[1] : ::open("/dev/null", O_WRONLY);
         ::dup2(out, 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
+        if (!keepOutput)
+            ::dup2(out, 2);
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -277,6 +278,7 @@ int main(int argc, char** argv)
 
     // Interleaved, so that a machine that slows down or speeds up meanwhile treats all alike.
     std::vector<std::uint64_t> checksums;
+    bool failed = false;
     for (int i = 0; i < runs; ++i) {
         for (Contender& contender : contenders) {
             if (!contender.available)
@@ -285,6 +287,11 @@ int main(int argc, char** argv)
                 dropPageCache();
             const Run run = runProcess(contender.command, contender.ourThreads >= 0);
             if (run.seconds < 0) {
+                // A tool that is missing is left out; a run of our own that failed fails us.
+                if (contender.ourThreads >= 0) {
+                    std::fprintf(stderr, "%s failed\n", contender.name.c_str());
+                    failed = true;
+                }
                 contender.available = false;
                 continue;
             }
@@ -339,5 +346,5 @@ int main(int argc, char** argv)
                 double(storeBytes) / (1 << 20),
                 double(storeBytes) / double(std::max(1ll, entries)));
     std::printf("lists of every run          %s\n", same ? "the same bytes" : "DIFFER");
-    return same ? 0 : 1;
+    return same && !failed ? 0 : 1;
 }

@@ -242,7 +242,7 @@ int busChild(int argc, char** argv, const QStringList& windowArguments)
     for (const QByteArray& line : output.split('\n'))
         if (line.startsWith("figures"))
             std::printf("%s events=%lld\n", line.constData(), events);
-    return 0;
+    return window.exitStatus() == QProcess::NormalExit ? window.exitCode() : 1;
 }
 
 // The parent's side: runs children and reads their figures.
@@ -267,6 +267,8 @@ public:
 
     QString display() const { return m_display; }
     const QString& busMissing() const { return m_busMissing; }
+    // True once a run ended otherwise than normally with status 0.
+    bool childFailed() const { return m_childFailed; }
 
     std::optional<Figures> run(const QStringList& arguments, bool withBus,
                                QString* whyNot = nullptr)
@@ -285,6 +287,10 @@ public:
         }
         child.waitForFinished(-1);
         const QByteArray output = child.readAll();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "a run failed: %s\n", qPrintable(arguments.join(u' ')));
+            m_childFailed = true;
+        }
         if (output.startsWith("nobus") && whyNot)
             *whyNot = QString::fromLocal8Bit(output.mid(6).trimmed());
         return readFigures(output);
@@ -319,6 +325,7 @@ private:
     QString m_program;
     QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_xvfb;
+    bool m_childFailed = false;
     QString m_display = QStringLiteral("none (offscreen)");
     QString m_busMissing;
 };
@@ -409,7 +416,7 @@ int treeBench(const char* folder, int runs)
         windowLines("press to painted, accessibility bus", bus, true);
     else
         std::printf("  press to painted, accessibility bus: not run: %s\n", qPrintable(busMissing));
-    return 0;
+    return runner.childFailed() ? 1 : 0;
 }
 
 int syntheticBench(std::int64_t files, int runs)
@@ -448,7 +455,7 @@ int syntheticBench(std::int64_t files, int runs)
         lines("accessibility bus", *bus);
     else
         std::printf("  accessibility bus: not run: %s\n", qPrintable(busMissing));
-    return 0;
+    return runner.childFailed() ? 1 : 0;
 }
 
 } // namespace
