@@ -4,10 +4,25 @@
 
 #include <QLocale>
 
+// The entry with `label` standing for the volume's label.
+static QString entryText(const Volume& volume, const QString& label)
+{
+    QString text = displayText(volume.rootPath);
+    if (!label.isEmpty())
+        text += QStringLiteral(" [") + label + u']';
+    if (volume.answer == VolumeAnswer::NotAnswering)
+        text += QStringLiteral(" (not answering)");
+    return text;
+}
+
 QString driveBoxEntry(const Volume& volume)
 {
-    const QString root = displayText(volume.rootPath);
-    return volume.label.isEmpty() ? root : root + QStringLiteral(" [") + volume.label + u']';
+    return entryText(volume, volume.label);
+}
+
+bool presumedListable(const Volume& volume)
+{
+    return volume.answer == VolumeAnswer::NotAsked || volume.answer == VolumeAnswer::Listable;
 }
 
 QString DriveTypeInfo(const Volume& volume)
@@ -31,7 +46,7 @@ QString DriveTypeInfo(const Volume& volume)
 
 QString GetDriveName(const Volume& volume)
 {
-    return volume.readable ? volume.label : QStringLiteral("EMPTY");
+    return presumedListable(volume) ? volume.label : QStringLiteral("EMPTY");
 }
 
 QString driveLine(const QString& currentDrive, const Volume& volume)
@@ -41,11 +56,9 @@ QString driveLine(const QString& currentDrive, const Volume& volume)
     if (name.isEmpty() || DriveTypeInfo(volume) == QLatin1String("Fixed")) {
         // A path keeps its own case, or it would name a folder that does not exist; only the
         // volume's name is written in capitals.
-        QString shown = currentDrive;
-        const QString labelPart = QStringLiteral(" [") + volume.label + u']';
-        if (!volume.label.isEmpty() && shown.endsWith(labelPart))
-            shown = shown.chopped(labelPart.size()) + QStringLiteral(" [") +
-                    locale.toUpper(volume.label) + u']';
+        const QString shown = currentDrive == driveBoxEntry(volume)
+                                  ? entryText(volume, locale.toUpper(volume.label))
+                                  : currentDrive;
         return u' ' + shown + QStringLiteral(": HD DRIVE ");
     }
     return QStringLiteral(" CD/ DVD Volume: ") + locale.toUpper(GetDriveName(volume)) + u' ';
@@ -71,6 +84,6 @@ Volume volumeNow(const QList<Volume>& mounted, const Volume& chosen)
             return volume;
     }
     Volume gone = chosen;
-    gone.readable = false;
+    gone.answer = VolumeAnswer::NotListable;
     return gone;
 }

@@ -1,16 +1,18 @@
 #include "LinuxVolumes.h"
 
+#include "FolderReader.h"
+
 #include <QFile>
-#include <QStorageInfo>
 
 #include <algorithm>
+#include <atomic>
 
-#include <dirent.h>
-#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 static bool isSameOrBelow(const QByteArray& path, const QByteArray& folder)
 {
@@ -77,38 +79,67 @@ bool isRemovableBlockDevice(const QByteArray& device, const QByteArray& sysfsRoo
     return removable.open(QIODevice::ReadOnly) && removable.readAll().trimmed() == "1";
 }
 
-static bool canList(const QByteArray& folder)
+// udev writes a byte it does not keep in a link's name as \xNN.
+static QByteArray unescapeLabel(const QByteArray& name)
 {
-    DIR* dir = opendir(folder.constData());
-    if (!dir)
-        return false;
-    errno = 0;
-    const bool listed = readdir(dir) != nullptr || errno == 0;
-    closedir(dir);
-    return listed;
+    QByteArray label;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        bool isHex = false;
+        const int byte = name.mid(i, 2) == "\\x" ? name.mid(i + 2, 2).toInt(&isHex, 16) : 0;
+        if (isHex && i + 3 < name.size()) {
+            label.append(char(byte));
+            i += 3;
+        } else {
+            label.append(name[i]);
+        }
+    }
+    return label;
 }
 
-static QString labelOf(const QByteArray& rootPath)
+QHash<QByteArray, QString> readVolumeLabels(const QByteArray& labelFolder)
 {
-    // QStorageInfo takes text: a mount point that is not valid in the local encoding would
-    // find another volume, so only an exact round trip is asked.
-    const QString root = QFile::decodeName(rootPath);
-    if (QFile::encodeName(root) != rootPath)
-        return {};
-    const QStorageInfo storage(root);
-    return QFile::encodeName(storage.rootPath()) == rootPath ? storage.name() : QString();
+    QHash<QByteArray, QString> labels;
+    const int fd = ::open(labelFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return labels;
+    FolderReader reader;
+    reader.forEach(fd, [&](const char* name, std::size_t, unsigned char) {
+        const QByteArray device = resolved(labelFolder + '/' + name);
+        if (!device.isEmpty())
+            labels.insert(device, QString::fromUtf8(unescapeLabel(name)));
+    });
+    ::close(fd);
+    return labels;
+}
+
+QString volumeLabel(const QByteArray& device, const QHash<QByteArray, QString>& labels)
+{
+    const QByteArray path = resolved(device);
+    return path.isEmpty() ? QString() : labels.value(path);
+}
+
+bool LinuxVolumes::canList(const QByteArray& rootPath)
+{
+    const int fd = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The first entry is answer enough: stop there rather than read a large root to its end.
+    std::atomic_bool seen{false};
+    FolderReader reader;
+    const bool read = reader.forEach(
+        fd, [&](const char*, std::size_t, unsigned char) { seen = true; }, &seen);
+    ::close(fd);
+    return read || seen;
 }
 
 static Volume volumeFor(const QByteArray& rootPath, const QByteArray& device,
-                        const QByteArray& fileSystemType)
+                        const QByteArray& fileSystemType, const QHash<QByteArray, QString>& labels)
 {
-    const bool removable = device.startsWith("/dev/") && isRemovableBlockDevice(device);
-    return {rootPath,
-            QFile::decodeName(device),
-            QFile::decodeName(fileSystemType),
+    const bool blockDevice = device.startsWith("/dev/");
+    const bool removable = blockDevice && isRemovableBlockDevice(device);
+    return {rootPath, QFile::decodeName(device), QFile::decodeName(fileSystemType),
             driveTypeFor(fileSystemType, device, removable),
-            labelOf(rootPath),
-            canList(rootPath)};
+            blockDevice ? volumeLabel(device, labels) : QString()};
 }
 
 QList<Volume> LinuxVolumes::mounted() const
@@ -128,14 +159,11 @@ QList<Volume> LinuxVolumes::mounted() const
             entries.append(entry);
     }
 
+    const QHash<QByteArray, QString> labels = readVolumeLabels();
     QList<Volume> volumes;
     for (const MountEntry& entry : entries)
-        volumes.append(volumeFor(entry.mountPoint, entry.source, entry.fileSystemType));
-    if (volumes.isEmpty()) {
-        // No mount table, as in a chroot without /proc.
-        const QStorageInfo root = QStorageInfo::root();
-        volumes.append(volumeFor("/", root.isValid() ? root.device() : QByteArray(),
-                                 root.isValid() ? root.fileSystemType() : QByteArray()));
-    }
+        volumes.append(volumeFor(entry.mountPoint, entry.source, entry.fileSystemType, labels));
+    if (volumes.isEmpty()) // no mount table, as in a chroot without /proc
+        volumes.append(volumeFor("/", {}, {}, labels));
     return volumes;
 }

@@ -37,6 +37,16 @@ void DriveBox::showPopup()
     QComboBox::showPopup();
 }
 
+void DriveBox::setAnswer(const QByteArray& rootPath, VolumeAnswer answer)
+{
+    for (int i = 0; i < m_volumes.size(); ++i) {
+        if (m_volumes[i].rootPath == rootPath) {
+            m_volumes[i].answer = answer;
+            setItemText(i, driveBoxEntry(m_volumes[i]));
+        }
+    }
+}
+
 Volume DriveBox::currentVolume() const
 {
     const int index = currentIndex();

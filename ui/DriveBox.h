@@ -13,7 +13,9 @@ public:
     // Keeps the current entry when its volume is still there, without reporting a change.
     void setVolumes(const QList<Volume>& volumes);
     const QList<Volume>& volumes() const { return m_volumes; }
-    // The volume of the current entry; a default (unreadable) volume when there is none.
+    // Records a volume's answer and shows it in its entry, without reporting a change.
+    void setAnswer(const QByteArray& rootPath, VolumeAnswer answer);
+    // The volume of the current entry; a default volume, of no root path, when there is none.
     Volume currentVolume() const;
     // Selects the entry of `index` without reporting a change.
     void selectQuietly(int index);

@@ -72,17 +72,23 @@ constexpr int kNarrowTwips = 10530;
 
 MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
     : QWidget(parent), m_services(services),
-      m_reports(services.dialogs, services.shell, services.clock), m_walk(this)
+      m_reports(services.dialogs, services.shell, services.clock), m_walk(this),
+      m_volumeWatch(services.volumes, this)
 {
     installAccessibility();
     m_walk.setObjectName(QStringLiteral("walkRunner"));
+    m_volumeWatch.setObjectName(QStringLiteral("volumeWatch"));
     setWindowTitle(texts.caption);
     setWindowIcon(artworkIcon(Artwork::Product));
     buildSharedControls(texts);
 
     connect(Drive1, &DriveBox::Change, this, &MainWindowCore::Drive1_Change);
-    connect(Drive1, &DriveBox::aboutToOpen, this,
-            [this] { Drive1->setVolumes(m_services.volumes.mounted()); });
+    connect(Drive1, &DriveBox::aboutToOpen, this, [this] {
+        const QList<Volume> volumes = m_volumeWatch.mounted();
+        m_volumeWatch.ask(volumes);
+        Drive1->setVolumes(volumes);
+    });
+    connect(&m_volumeWatch, &VolumeWatch::answered, this, &MainWindowCore::volumeAnswered);
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
@@ -347,7 +353,8 @@ static QByteArray startFolder()
 
 void MainWindowCore::Form_Load()
 {
-    QList<Volume> volumes = m_services.volumes.mounted();
+    const QList<Volume> volumes = m_volumeWatch.mounted();
+    m_volumeWatch.ask(volumes);
     Drive1->setVolumes(volumes);
     const QByteArray current = startFolder();
     const qsizetype holder = volumeHolding(volumes, current);
@@ -399,7 +406,7 @@ void MainWindowCore::ShowDriveLabel()
 // cannot be read.
 bool MainWindowCore::setFolderBoxToDrive(const Volume& volume)
 {
-    if (!volume.readable)
+    if (!presumedListable(volume))
         return false;
     Dir1->setVolumeRoot(volume.rootPath);
     Dir1->setPath(m_folderOnVolume.value(volume.rootPath, volume.rootPath));
@@ -408,13 +415,39 @@ bool MainWindowCore::setFolderBoxToDrive(const Volume& volume)
 
 void MainWindowCore::Drive1_Change()
 {
-    // Read again: since the box was filled it may have been unmounted or lost its medium.
-    const Volume volume = volumeNow(m_services.volumes.mounted(), Drive1->currentVolume());
+    // Read again: since the box was filled it may have been unmounted or lost its medium. The
+    // last answer decides now; the volume is asked again, and an answer that differs changes the
+    // drive once more (volumeAnswered), so the window never waits on it.
+    const QList<Volume> mounted = m_volumeWatch.mounted();
+    const Volume volume = volumeNow(mounted, Drive1->currentVolume());
+    for (const Volume& stillMounted : mounted) {
+        if (stillMounted.rootPath == volume.rootPath)
+            m_volumeWatch.ask({stillMounted});
+    }
+    m_awaitedVolume = volume.rootPath;
+    showDrive(volume);
+}
+
+void MainWindowCore::volumeAnswered(const QByteArray& rootPath, VolumeAnswer answer)
+{
+    Drive1->setAnswer(rootPath, answer);
+    if (rootPath != m_awaitedVolume || rootPath != Drive1->currentVolume().rootPath)
+        return;
+    m_awaitedVolume.clear();
+    // A listing started meanwhile keeps its volume; the user can stop it.
+    if (presumedListable(Drive1->currentVolume()) == m_volumeUnavailable && !isListing())
+        showDrive(Drive1->currentVolume());
+}
+
+void MainWindowCore::showDrive(const Volume& volume)
+{
+    m_volumeUnavailable = false;
     auto deviceUnavailable = [this] {
         Dir1->hide();
         List_Folders->setEnabled(false);
+        m_volumeUnavailable = true;
     };
-    if (!volume.readable) // making the drive current fails
+    if (!presumedListable(volume)) // making the drive current fails
         deviceUnavailable();
     Dir1->show();
     List_Folders->setEnabled(true);

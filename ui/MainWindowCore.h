@@ -5,6 +5,7 @@
 #include "ReportCommands.h"
 #include "SearchResults.h"
 #include "Services.h"
+#include "VolumeWatch.h"
 #include "Volumes.h"
 #include "WalkRunner.h"
 
@@ -255,6 +256,9 @@ private:
     void showWaitPointer(bool show);
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
+    // The drive-change steps for `volume` as far as its last answer tells.
+    void showDrive(const Volume& volume);
+    void volumeAnswered(const QByteArray& rootPath, VolumeAnswer answer);
     void emptyModel();
     void searchNames(SearchKind kind);
     // Selects the item of List5's selected line in the lists; false when the line names none.
@@ -267,6 +271,9 @@ private:
     QPointer<QWidget> m_focusBeforeListing;
     QByteArray m_parentFolder;
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
+    VolumeWatch m_volumeWatch;
+    QByteArray m_awaitedVolume;       // the volume chosen last, until it answers
+    bool m_volumeUnavailable = false; // the drive change found it could not be listed
     QList<QWidget*> m_disabledWhileListing;
     LayoutControls m_layoutControls;
     const LayoutDesign* m_layoutDesign = nullptr;

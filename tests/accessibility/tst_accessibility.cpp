@@ -196,7 +196,7 @@ void TestAccessibility::chooserOpensTheEditionOnce()
     QDir::setCurrent(QString::fromUtf8(tree.root()));
     FakePlatform platform;
     platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
     Options options(platform.services());
     QVERIFY(options.start());
     QApplication::setActiveWindow(&options);

@@ -1,12 +1,19 @@
 #include "ChildProcess.h"
+#include "FakePlatform.h"
 #include "FileAccessOverride.h"
 #include "LinuxVolumes.h"
 #include "PlatformTests.h"
+#include "SilentFuseMount.h"
 #include "TestTree.h"
+#include "VolumeWatch.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <dirent.h>
+#include <future>
+#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,13 +23,31 @@ static const QByteArray kRamDisk = "/ram\xe9 disk";
 static const QByteArray kRamFs = "/ramfs";
 static const QByteArray kLocked = "/locked";
 
-// The volumes as the child sees them, one line each, every field but two in hex.
+static const QByteArray kSilent = "/silent";
+
+// The volumes as the child sees them, one line each, every field but two in hex: the type and
+// what the root answered when asked whether it can be listed, within about a second.
 static QByteArray volumeLines()
 {
+    const QList<Volume> volumes = LinuxVolumes().mounted();
+    std::vector<std::future<bool>> answers;
+    for (const Volume& volume : volumes) {
+        auto answer = std::make_shared<std::promise<bool>>();
+        answers.push_back(answer->get_future());
+        // Not joined: a question to a dead mount never ends.
+        std::thread([answer, root = volume.rootPath] {
+            answer->set_value(LinuxVolumes::canList(root));
+        }).detach();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     QByteArray lines;
-    for (const Volume& volume : LinuxVolumes().mounted()) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Volume& volume = volumes[qsizetype(i)];
+        VolumeAnswer answer = VolumeAnswer::NotAnswering;
+        if (answers[i].wait_until(deadline) == std::future_status::ready)
+            answer = answers[i].get() ? VolumeAnswer::Listable : VolumeAnswer::NotListable;
         lines += volume.rootPath.toHex() + ' ' + QByteArray::number(int(volume.type)) + ' ' +
-                 QByteArray::number(int(volume.readable)) + ' ' +
+                 QByteArray::number(int(answer)) + ' ' +
                  QFile::encodeName(volume.fileSystemType).toHex() + ' ' +
                  QFile::encodeName(volume.device).toHex() + '\n';
     }
@@ -38,7 +63,7 @@ static void mountOrFail(const char* source, const QByteArray& target, const char
 
 struct ListedVolume {
     int type;
-    bool readable;
+    VolumeAnswer answer;
     QByteArray fileSystemType;
     QByteArray device;
     bool operator==(const ListedVolume&) const = default;
@@ -55,8 +80,13 @@ private slots:
     void holdsRealFileSystem();
     void removableBlockDevice_data();
     void removableBlockDevice();
+    void volumeLabel_data();
+    void volumeLabel();
+    void watchAnswers();
+    void watchNeverWaitsOnAVolume();
     void listsRootOfThisMachine();
     void listsVolumesOfPrivateMounts();
+    void silentMountIsNotAnswering();
     void listsRootWithoutMountTable();
 
 private:
@@ -240,13 +270,146 @@ void TestVolumes::removableBlockDevice()
     QCOMPARE(isRemovableBlockDevice(root + "/dev/" + device, root + "/sys"), expected);
 }
 
+void TestVolumes::volumeLabel_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("escaped blank") << QByteArray("dev/sda1") << QStringLiteral("My Disk");
+    QTest::newRow("through another link")
+        << QByteArray("dev/by-uuid/0b1e") << QStringLiteral("My Disk");
+    QTest::newRow("not ASCII, escaped slash")
+        << QByteArray("dev/sdb1") << QString::fromUtf8("caf\xc3\xa9/x");
+    QTest::newRow("a backslash not followed by hex digits")
+        << QByteArray("dev/sdc1") << QStringLiteral("a\\xzz");
+    QTest::newRow("no label") << QByteArray("dev/sdd1") << QString();
+    QTest::newRow("no such device") << QByteArray("dev/missing") << QString();
+}
+
+void TestVolumes::volumeLabel()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(QString, label);
+    // The devices are plain files here: only where the links lead counts.
+    const TestTree dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = dir.root();
+    QVERIFY(buildTree(root, {
+                                {"dev", 'd'},
+                                {"dev/sda1", 'f', "", 0644},
+                                {"dev/sdb1", 'f', "", 0644},
+                                {"dev/sdc1", 'f', "", 0644},
+                                {"dev/sdd1", 'f', "", 0644},
+                                {"dev/by-uuid", 'd'},
+                                {"dev/by-uuid/0b1e", 'l', "../sda1"},
+                                {"dev/by-label", 'd'},
+                                {"dev/by-label/gone", 'l', "../sdz9"},
+                                {"dev/by-label/My\\x20Disk", 'l', "../sda1"},
+                                {"dev/by-label/caf\xc3\xa9\\x2fx", 'l', "../sdb1"},
+                                {"dev/by-label/a\\xzz", 'l', "../sdc1"},
+                            }));
+    QCOMPARE(::volumeLabel(root + '/' + device, readVolumeLabels(root + "/dev/by-label")), label);
+    QCOMPARE(::volumeLabel(root + '/' + device, readVolumeLabels(root + "/dev/no-labels")),
+             QString());
+}
+
+static const QByteArray kAlive = "/mnt/alive";
+static const QByteArray kNoMedium = "/media/cdrom";
+static const QByteArray kDead = "/mnt/dead";
+
+void TestVolumes::watchAnswers()
+{
+    FakeVolumes volumes;
+    Volume alive;
+    alive.rootPath = kAlive;
+    alive.label = QStringLiteral("Alive");
+    Volume noMedium;
+    noMedium.rootPath = kNoMedium;
+    volumes.volumes = {alive, noMedium};
+    volumes.setListable(kNoMedium, false);
+    VolumeWatch watch(volumes);
+    QSignalSpy answered(&watch, &VolumeWatch::answered);
+
+    const auto answers = [&watch] {
+        QList<std::pair<QByteArray, VolumeAnswer>> seen;
+        for (const Volume& volume : watch.mounted())
+            seen.append({volume.rootPath, volume.answer});
+        return seen;
+    };
+    using Answers = QList<std::pair<QByteArray, VolumeAnswer>>;
+    QCOMPARE(answers(),
+             (Answers{{kAlive, VolumeAnswer::NotAsked}, {kNoMedium, VolumeAnswer::NotAsked}}));
+    watch.ask(watch.mounted());
+    QTRY_COMPARE(answered.count(), 2);
+    QCOMPARE(answers(),
+             (Answers{{kAlive, VolumeAnswer::Listable}, {kNoMedium, VolumeAnswer::NotListable}}));
+    QCOMPARE(watch.mounted().at(0).label, QStringLiteral("Alive"));
+
+    // Asked again, each answers as it is now.
+    volumes.setListable(kNoMedium, true);
+    answered.clear();
+    watch.ask(watch.mounted());
+    QTRY_COMPARE(answered.count(), 2);
+    QCOMPARE(answers(),
+             (Answers{{kAlive, VolumeAnswer::Listable}, {kNoMedium, VolumeAnswer::Listable}}));
+}
+
+// One answer that VolumeWatch::answered reported.
+static std::pair<QByteArray, VolumeAnswer> answerAt(const QSignalSpy& answered, qsizetype i)
+{
+    return {answered.at(i).at(0).toByteArray(), answered.at(i).at(1).value<VolumeAnswer>()};
+}
+
+void TestVolumes::watchNeverWaitsOnAVolume()
+{
+    FakeVolumes volumes;
+    Volume alive;
+    alive.rootPath = kAlive;
+    Volume dead;
+    dead.rootPath = kDead;
+    volumes.volumes = {alive, dead};
+    volumes.setHanging(kDead);
+    auto watch = std::make_unique<VolumeWatch>(volumes);
+    watch->setDeadline(std::chrono::milliseconds(50));
+    QSignalSpy answered(watch.get(), &VolumeWatch::answered);
+
+    watch->ask(watch->mounted());
+    QCOMPARE(answered.count(), 0); // answers come on the event loop, never inside ask()
+    QTRY_COMPARE(answered.count(), 2);
+    QCOMPARE(answerAt(answered, 0), std::pair(kAlive, VolumeAnswer::Listable));
+    QCOMPARE(answerAt(answered, 1), std::pair(kDead, VolumeAnswer::NotAnswering));
+    QCOMPARE(watch->mounted().at(1).answer, VolumeAnswer::NotAnswering);
+
+    // However often it is asked, a volume that hangs holds one thread.
+    for (int i = 0; i < 5; ++i) {
+        watch->ask(watch->mounted());
+        QTRY_COMPARE(answered.count(), 2 + i + 1);
+    }
+    QCOMPARE(volumes.hangingQuestions(), 1);
+    for (qsizetype i = 2; i < answered.count(); ++i)
+        QCOMPARE(answerAt(answered, i).first, kAlive);
+
+    // Its late answer follows.
+    volumes.letGo();
+    QTRY_COMPARE(answered.count(), 2 + 5 + 1);
+    QCOMPARE(answerAt(answered, 7), std::pair(kDead, VolumeAnswer::Listable));
+
+    // A watch that goes while a question hangs: the late answer finds nobody.
+    volumes.setHanging(kDead);
+    watch->ask(watch->mounted());
+    QTRY_COMPARE(volumes.hangingQuestions(), 1);
+    watch.reset();
+    volumes.letGo();
+    QTRY_COMPARE(volumes.hangingQuestions(), 0);
+    QVERIFY(!volumes.timedOut());
+}
+
 void TestVolumes::listsRootOfThisMachine()
 {
     const QList<Volume> volumes = LinuxVolumes().mounted();
     const auto root = std::find_if(volumes.begin(), volumes.end(),
                                    [](const Volume& volume) { return volume.rootPath == "/"; });
     QVERIFY(root != volumes.end());
-    QVERIFY(root->readable);
+    QVERIFY(LinuxVolumes::canList("/"));
     for (const Volume& volume : volumes) {
         QVERIFY2(::holdsRealFileSystem({volume.rootPath, QFile::encodeName(volume.device),
                                         QFile::encodeName(volume.fileSystemType)}),
@@ -277,8 +440,8 @@ QMap<QByteArray, ListedVolume> TestVolumes::listedInChild(const std::function<vo
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 5) {
             listed.insert(QByteArray::fromHex(fields[0]),
-                          {fields[1].toInt(), fields[2] == "1", QByteArray::fromHex(fields[3]),
-                           QByteArray::fromHex(fields[4])});
+                          {fields[1].toInt(), VolumeAnswer(fields[2].toInt()),
+                           QByteArray::fromHex(fields[3]), QByteArray::fromHex(fields[4])});
         }
     }
     return listed;
@@ -302,13 +465,41 @@ void TestVolumes::listsVolumesOfPrivateMounts()
 
     const int ramDisk = int(DriveType::RamDisk);
     QCOMPARE(listed.value(folder + kRamDisk),
-             (ListedVolume{ramDisk, true, "tmpfs", "tavrolin-ram"}));
-    QCOMPARE(listed.value(folder + kRamFs), (ListedVolume{ramDisk, true, "ramfs", "none"}));
+             (ListedVolume{ramDisk, VolumeAnswer::Listable, "tmpfs", "tavrolin-ram"}));
+    QCOMPARE(listed.value(folder + kRamFs),
+             (ListedVolume{ramDisk, VolumeAnswer::Listable, "ramfs", "none"}));
     // Mode 000 keeps out a process without the capability to override file permissions.
     QCOMPARE(listed.value(folder + kLocked),
-             (ListedVolume{ramDisk, false, "tmpfs", "tavrolin-locked"}));
+             (ListedVolume{ramDisk, VolumeAnswer::NotListable, "tmpfs", "tavrolin-locked"}));
     QVERIFY(listed.contains("/"));
-    QVERIFY(listed.value("/").readable);
+    QCOMPARE(listed.value("/").answer, VolumeAnswer::Listable);
+}
+
+// A mount whose server never answers is listed at once, and the question whether its root can
+// be listed never ends; the other volumes answer as usual.
+void TestVolumes::silentMountIsNotAnswering()
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        QSKIP(("this user cannot serve a FUSE file system here: /dev/fuse: " +
+               QByteArray(strerror(errno)))
+                  .constData());
+    const TestTree dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = dir.root();
+    QVERIFY(makeFolder(folder + kSilent));
+
+    const QMap<QByteArray, ListedVolume> listed = listedInChild([&] {
+        static std::unique_ptr<SilentFuseMount> silent; // served until the child ends
+        silent = std::make_unique<SilentFuseMount>(folder + kSilent);
+        if (!silent->mounted())
+            childFails(silent->error);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(listed.value(folder + kSilent),
+             (ListedVolume{int(DriveType::Fixed), VolumeAnswer::NotAnswering,
+                           "fuse.tavrolin-silent", "tavrolin-silent"}));
+    QCOMPARE(listed.value("/").answer, VolumeAnswer::Listable);
 }
 
 void TestVolumes::listsRootWithoutMountTable()
@@ -319,7 +510,8 @@ void TestVolumes::listsRootWithoutMountTable()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(listed.keys(), QList<QByteArray>{"/"});
-    QCOMPARE(listed.value("/"), (ListedVolume{int(DriveType::Unknown), true, "", ""}));
+    QCOMPARE(listed.value("/"),
+             (ListedVolume{int(DriveType::Unknown), VolumeAnswer::Listable, "", ""}));
 }
 
 int runVolumesTests(int argc, char** argv)

@@ -38,13 +38,12 @@ inline void useTestHome(const QTemporaryDir& home)
     qputenv("HOME", QFile::encodeName(home.path()));
 }
 
-inline Volume volumeAt(const QByteArray& root, DriveType type, const QString& label, bool readable)
+inline Volume volumeAt(const QByteArray& root, DriveType type, const QString& label = {})
 {
     Volume volume;
     volume.rootPath = root;
     volume.type = type;
     volume.label = label;
-    volume.readable = readable;
     return volume;
 }
 
@@ -55,8 +54,9 @@ struct WindowFixture {
     {
         if (fill)
             fill(tree);
-        platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true),
-                                    volumeAt("/media/cdrom", DriveType::CdDvd, {}, false)};
+        platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed),
+                                    volumeAt("/media/cdrom", DriveType::CdDvd)};
+        platform.volumes.setListable("/media/cdrom", false);
         QDir::setCurrent(QString::fromUtf8(tree.root()));
         if (edition == Edition::List)
             window.reset(new Tavrolin(platform.services()));

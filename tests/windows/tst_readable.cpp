@@ -285,7 +285,7 @@ void TestReadable::windowsCarryTheProgramsIcon()
     QDir::setCurrent(QString::fromUtf8(tree.root()));
     FakePlatform platform;
     platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
     Options options(platform.services());
     QVERIFY(options.start());
     options.Option1[0]->click();
@@ -325,7 +325,7 @@ void TestReadable::mainWindowOpensWhereTheChooserStands()
     QDir::setCurrent(QString::fromUtf8(tree.root()));
     FakePlatform platform;
     platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
     Options options(platform.services());
     QVERIFY(options.start());
     options.move(chooserAt);

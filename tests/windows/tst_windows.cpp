@@ -13,6 +13,7 @@
 #include "SubfolderReader.h"
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
+#include "VolumeWatch.h"
 #include "WalkRunner.h"
 #include "WindowFixture.h"
 
@@ -110,6 +111,8 @@ private slots:
     void listEditionHitPastTheLastRowDoesNothing();
     void driveBoxOffersWhatIsMountedNow_data();
     void driveBoxOffersWhatIsMountedNow();
+    void deadVolumeNeverHoldsTheWindow_data() { editions_data(); }
+    void deadVolumeNeverHoldsTheWindow();
     void gridColoursStayBounded();
     void searchBoxInputs_data() { editions_data(); }
     void searchBoxInputs();
@@ -169,7 +172,7 @@ void TestWindows::chooserGoAndReturn()
     QDir::setCurrent(QString::fromUtf8(tree.root()));
     FakePlatform platform;
     platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
     Options options(platform.services());
     QVERIFY(options.start());
     QCOMPARE(options.windowTitle(), QStringLiteral("TAVROLIN 4.50"));
@@ -351,8 +354,10 @@ void TestWindows::stateTable()
     QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
     expectEmpty();
 
-    // A volume that cannot be read: Drive unavailable, the parent folder stays.
+    // A volume that cannot be read: Drive unavailable once it has said so, the parent folder
+    // stays.
     window.Drive1->setCurrentIndex(1);
+    QTRY_VERIFY(window.Dir1->isHidden());
     states = statesOf(window);
     QVERIFY(!states.listFolders && !states.createTextFiles && !states.label9Com);
     QVERIFY(window.Dir1->isHidden());
@@ -871,7 +876,7 @@ void TestWindows::startsInACurrentFolderOfAnyName()
     TestTree tree;
     tree.folder("caf\xe9 \xff");
     FakePlatform platform;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
     QVERIFY(::chdir(tree.path("caf\xe9 \xff").constData()) == 0);
     Tavrolin window(platform.services());
     window.Form_Load();
@@ -1076,30 +1081,41 @@ void TestWindows::driveLine_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("line");
+    const auto row = [](const char* name, DriveType type, const char* label, VolumeAnswer answer,
+                        const char* line) {
+        QTest::newRow(name) << int(type) << QString::fromUtf8(label) << int(answer)
+                            << QString::fromUtf8(line);
+    };
     // A path keeps its own case; only a volume name is written in capitals.
-    QTest::newRow("fixed, named") << int(DriveType::Fixed) << "System" << true
-                                  << " /mnt/Data [SYSTEM]: HD DRIVE ";
-    QTest::newRow("fixed, no name")
-        << int(DriveType::Fixed) << "" << true << " /mnt/Data: HD DRIVE ";
-    QTest::newRow("removable, name in small letters")
-        << int(DriveType::Removable) << "stick" << true << " CD/ DVD Volume: STICK ";
-    QTest::newRow("network, no name")
-        << int(DriveType::Network) << "" << true << " /mnt/Data: HD DRIVE ";
-    QTest::newRow("fixed, name holding brackets")
-        << int(DriveType::Fixed) << "a [b]" << true << " /mnt/Data [A [B]]: HD DRIVE ";
-    QTest::newRow("not readable") << int(DriveType::CdDvd) << "" << false
-                                  << " CD/ DVD Volume: EMPTY ";
+    row("fixed, named", DriveType::Fixed, "System", VolumeAnswer::Listable,
+        " /mnt/Data [SYSTEM]: HD DRIVE ");
+    row("fixed, no name", DriveType::Fixed, "", VolumeAnswer::Listable, " /mnt/Data: HD DRIVE ");
+    row("removable, name in small letters", DriveType::Removable, "stick", VolumeAnswer::Listable,
+        " CD/ DVD Volume: STICK ");
+    row("removable, not asked yet", DriveType::Removable, "stick", VolumeAnswer::NotAsked,
+        " CD/ DVD Volume: STICK ");
+    row("network, no name", DriveType::Network, "", VolumeAnswer::Listable,
+        " /mnt/Data: HD DRIVE ");
+    row("fixed, name holding brackets", DriveType::Fixed, "a [b]", VolumeAnswer::Listable,
+        " /mnt/Data [A [B]]: HD DRIVE ");
+    row("not readable", DriveType::CdDvd, "", VolumeAnswer::NotListable, " CD/ DVD Volume: EMPTY ");
+    // No name can be read from a volume that does not answer; the entry says why.
+    row("network, not answering", DriveType::Network, "", VolumeAnswer::NotAnswering,
+        " CD/ DVD Volume: EMPTY ");
+    row("fixed, named, not answering", DriveType::Fixed, "System", VolumeAnswer::NotAnswering,
+        " /mnt/Data [SYSTEM] (not answering): HD DRIVE ");
 }
 
 void TestWindows::driveLine()
 {
     QFETCH(int, type);
     QFETCH(QString, label);
-    QFETCH(bool, readable);
+    QFETCH(int, answer);
     QFETCH(QString, line);
-    const Volume volume = volumeAt("/mnt/Data", DriveType(type), label, readable);
+    Volume volume = volumeAt("/mnt/Data", DriveType(type), label);
+    volume.answer = VolumeAnswer(answer);
     QCOMPARE(::driveLine(driveBoxEntry(volume), volume), line);
 }
 
@@ -1121,7 +1137,7 @@ void TestWindows::startsWhereTheCurrentFolderIsGone()
     TestTree tree;
     tree.folder("removed");
     FakePlatform platform;
-    platform.volumes.volumes = {volumeAt("/", DriveType::Fixed, {}, true)};
+    platform.volumes.volumes = {volumeAt("/", DriveType::Fixed)};
     QVERIFY(::chdir(tree.path("removed").constData()) == 0);
     QVERIFY(::rmdir(tree.path("removed").constData()) == 0);
     const QByteArray home = qgetenv("HOME");
@@ -1215,6 +1231,29 @@ void TestWindows::listEditionHitPastTheLastRowDoesNothing()
     QCOMPARE(fixture.platform.shell.requests, QList<RecordingShell::Request>());
 }
 
+namespace {
+
+// The answers a window's volumes have given since this was made.
+class VolumeAnswers {
+public:
+    explicit VolumeAnswers(MainWindowCore& window)
+        : m_spy(window.findChild<VolumeWatch*>(QStringLiteral("volumeWatch")),
+                &VolumeWatch::answered)
+    {
+    }
+    bool cameFrom(const QByteArray& rootPath) const
+    {
+        return std::any_of(m_spy.begin(), m_spy.end(), [&](const QList<QVariant>& answer) {
+            return answer.at(0).toByteArray() == rootPath;
+        });
+    }
+
+private:
+    QSignalSpy m_spy;
+};
+
+} // namespace
+
 void TestWindows::driveBoxOffersWhatIsMountedNow_data()
 {
     editions_data();
@@ -1226,7 +1265,7 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
     WindowFixture fixture(edition);
     fixture.tree.folder("later");
     MainWindowCore& window = *fixture.window;
-    QList<Volume>& mounted = fixture.platform.volumes.volumes;
+    FakeVolumes& volumes = fixture.platform.volumes;
     QCOMPARE(window.Drive1->count(), 2);
     const auto entries = [&window] {
         QStringList texts;
@@ -1235,37 +1274,141 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
         return texts;
     };
     const QString root = QString::fromUtf8(fixture.tree.root());
-    const QString later = QString::fromUtf8(fixture.tree.path("later"));
+    const QByteArray later = fixture.tree.path("later");
+    VolumeAnswers answers(window);
 
     // Mounted after the window loaded; the CD drive went away.
-    mounted.append(volumeAt(fixture.tree.path("later"), DriveType::Removable, {}, true));
-    mounted.removeAt(1);
+    volumes.volumes.append(volumeAt(later, DriveType::Removable));
+    volumes.volumes.removeAt(1);
     window.Drive1->showPopup();
     window.Drive1->hidePopup();
-    QCOMPARE(entries(), (QStringList{root, later}));
+    QCOMPARE(entries(), (QStringList{root, QString::fromUtf8(later)}));
     QCOMPARE(window.Drive1->currentText(), root); // the current entry stays, unreported
     QCOMPARE(window.parentFolder(), fixture.tree.root());
 
-    // Unmounted between the list opening and the choice: the device is unavailable.
-    mounted.removeAt(1);
+    // Unmounted between the list opening and the choice: the device is unavailable at once.
+    volumes.volumes.removeAt(1);
     window.Drive1->setCurrentIndex(1);
     QVERIFY(window.Dir1->isHidden());
     QVERIFY(!window.List_Folders->isEnabled());
 
     // Mounted and readable: chosen as usual.
-    mounted.append(volumeAt(fixture.tree.path("later"), DriveType::Removable, {}, true));
+    volumes.volumes.append(volumeAt(later, DriveType::Removable));
     window.Drive1->setCurrentIndex(0);
     window.Drive1->setCurrentIndex(1);
     QVERIFY(!window.Dir1->isHidden());
     QVERIFY(window.List_Folders->isEnabled());
-    QCOMPARE(window.parentFolder(), fixture.tree.path("later"));
+    QCOMPARE(window.parentFolder(), later);
 
-    // Its medium taken out meanwhile: unavailable though still listed.
-    mounted[1].readable = false;
+    // Its medium taken out meanwhile: unavailable though still listed, once it has said so.
+    // Not before the question the window asked last has been answered.
+    QTRY_VERIFY(answers.cameFrom(later));
+    volumes.setListable(later, false);
     window.Drive1->setCurrentIndex(0);
     window.Drive1->setCurrentIndex(1);
-    QVERIFY(window.Dir1->isHidden());
+    QTRY_VERIFY(window.Dir1->isHidden());
     QVERIFY(!window.List_Folders->isEnabled());
+    QCOMPARE(window.Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+
+    // Known to be unreadable, it is unavailable at once when chosen again, and asked again: put
+    // back, it becomes available when it answers.
+    window.Drive1->setCurrentIndex(0);
+    QVERIFY(!window.Dir1->isHidden());
+    volumes.setListable(later, true);
+    window.Drive1->setCurrentIndex(1);
+    QVERIFY(window.Dir1->isHidden());
+    QTRY_VERIFY(!window.Dir1->isHidden());
+    QVERIFY(window.List_Folders->isEnabled());
+    QCOMPARE(window.parentFolder(), later);
+    QCOMPARE(window.Label4[3]->text(), ' ' + QString::fromUtf8(later) + ": HD DRIVE ");
+}
+
+// A volume that never answers (a dead network mount) holds up nothing: not the window's start,
+// not the drive box opening, not a drive change, not closing. It is shown as not answering.
+void TestWindows::deadVolumeNeverHoldsTheWindow()
+{
+    QFETCH(Edition, edition);
+    TestTree tree;
+    tree.folder("alive");
+    FakePlatform platform;
+    FakeVolumes& volumes = platform.volumes;
+    const QByteArray dead = "/mnt/dead share";
+    const QByteArray alive = tree.path("alive");
+    volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed), volumeAt(dead, DriveType::Network),
+                       volumeAt(alive, DriveType::Network, QStringLiteral("share"))};
+    volumes.setHanging(dead);
+    QDir::setCurrent(QString::fromUtf8(tree.root()));
+    std::unique_ptr<MainWindowCore> window;
+    if (edition == Edition::List)
+        window.reset(new Tavrolin(platform.services()));
+    else
+        window.reset(new TavrolinMSF(platform.services()));
+    window->Form_Load();
+    QCOMPARE(window->parentFolder(), tree.root());
+    QVERIFY(window->List_Folders->isEnabled());
+    QTRY_COMPARE(volumes.hangingQuestions(), 1); // loading did not wait for it
+
+    // The window goes on while the question hangs, and after about a second says so.
+    bool served = false;
+    QTimer::singleShot(0, window.get(), [&] { served = true; });
+    QTRY_VERIFY(served);
+    const QString deadEntry = QString::fromUtf8(dead) + QStringLiteral(" (not answering)");
+    QTRY_COMPARE(window->Drive1->itemText(1), deadEntry);
+    QCOMPARE(window->Drive1->itemText(2), QString::fromUtf8(alive) + QStringLiteral(" [share]"));
+
+    // Opening the box asks again, but the dead volume is still being asked: no second question.
+    VolumeAnswers answers(*window);
+    window->Drive1->showPopup();
+    window->Drive1->hidePopup();
+    QTRY_VERIFY(answers.cameFrom(alive));
+    QCOMPARE(window->Drive1->itemText(1), deadEntry);
+    QCOMPARE(volumes.hangingQuestions(), 1);
+
+    // Chosen, it is unavailable at once.
+    window->Drive1->setCurrentIndex(1);
+    QVERIFY(window->Dir1->isHidden());
+    QVERIFY(!window->List_Folders->isEnabled());
+    QCOMPARE(window->CurrentDrive, deadEntry);
+    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(window->parentFolder(), tree.root());
+
+    // A volume that answered before and hangs now is shown as it answered last, then, once it
+    // has not answered in time, as unavailable.
+    volumes.setHanging(alive);
+    window->Drive1->setCurrentIndex(2);
+    QVERIFY(!window->Dir1->isHidden());
+    QVERIFY(window->List_Folders->isEnabled());
+    QCOMPARE(window->parentFolder(), alive);
+    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: SHARE "));
+    QTRY_VERIFY(window->Dir1->isHidden());
+    QVERIFY(!window->List_Folders->isEnabled());
+    QCOMPARE(window->Drive1->itemText(2),
+             QString::fromUtf8(alive) + QStringLiteral(" [share] (not answering)"));
+    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(volumes.hangingQuestions(), 2);
+
+    // Answering again, it is offered as before.
+    volumes.letGo();
+    QTRY_COMPARE(window->Drive1->itemText(1), QString::fromUtf8(dead));
+    QTRY_COMPARE(window->Drive1->itemText(2),
+                 QString::fromUtf8(alive) + QStringLiteral(" [share]"));
+    window->Drive1->setCurrentIndex(0);
+    window->Drive1->setCurrentIndex(2);
+    QVERIFY(!window->Dir1->isHidden());
+    QVERIFY(window->List_Folders->isEnabled());
+
+    // Closing ends the program at once, a question hanging or not; its late answer finds no window.
+    volumes.setHanging(dead);
+    window->Drive1->showPopup();
+    window->Drive1->hidePopup();
+    QTRY_COMPARE(volumes.hangingQuestions(), 1);
+    QSignalSpy ended(window.get(), &MainWindowCore::programEnd);
+    window->close();
+    QCOMPARE(ended.count(), 1);
+    window.reset();
+    volumes.letGo();
+    QTRY_COMPARE(volumes.hangingQuestions(), 0);
+    QVERIFY(!volumes.timedOut());
 }
 
 void TestWindows::gridColoursStayBounded()
