@@ -13,10 +13,10 @@
 #include <chrono>
 #include <dirent.h>
 #include <future>
-#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 
 // The mounts the child makes below its folder, as the file system's bytes.
 static const QByteArray kRamDisk = "/ram\xe9 disk";
@@ -29,7 +29,13 @@ static const QByteArray kSilent = "/silent";
 // what the root answered when asked whether it can be listed, within about a second.
 static QByteArray volumeLines()
 {
-    const QList<Volume> volumes = LinuxVolumes().mounted();
+    // Listing them touches no mounted file system, so it ends even while one hangs.
+    auto listing = std::make_shared<std::promise<QList<Volume>>>();
+    std::future<QList<Volume>> listed = listing->get_future();
+    std::thread([listing] { listing->set_value(LinuxVolumes().mounted()); }).detach();
+    if (listed.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        childFails("listing the volumes did not end");
+    const QList<Volume> volumes = listed.get();
     std::vector<std::future<bool>> answers;
     for (const Volume& volume : volumes) {
         auto answer = std::make_shared<std::promise<bool>>();
