@@ -70,20 +70,21 @@ QByteArray writeProcFile(const QByteArray& path, const QByteArray& text)
     return failure;
 }
 
-QByteArray idMapLine(unsigned inside, unsigned outside)
-{
-    return QByteArray::number(inside) + ' ' + QByteArray::number(outside) + " 1\n";
-}
+// One id inside the child's user namespace and the id it stands for outside.
+struct IdMapping {
+    unsigned inside;
+    unsigned outside;
+};
 
-// The first group id of the user's range in /etc/subgid, or 0 when there is none.
-gid_t subordinateGroup()
+// The first id of the user's range in /etc/subuid or /etc/subgid (`table`), or 0 when none.
+unsigned subordinateId(const char* table)
 {
-    QFile table(QStringLiteral("/etc/subgid"));
-    if (!table.open(QIODevice::ReadOnly))
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
     const passwd* user = ::getpwuid(::geteuid());
     const QByteArray name = user ? QByteArray(user->pw_name) : QByteArray();
-    for (const QByteArray& line : table.readAll().split('\n')) {
+    for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(':');
         if (fields.size() == 3 && fields[2].toUInt() > 0 &&
             (fields[0] == name || fields[0] == QByteArray::number(::geteuid())))
@@ -92,56 +93,71 @@ gid_t subordinateGroup()
     return 0;
 }
 
-// Empty, or why newgidmap did not map the child's own group and secondGroup().
-QByteArray mapGroupsWithNewgidmap(pid_t child)
+// Empty, or why `program` (newuidmap or newgidmap) did not give the child `ids`.
+QByteArray runIdMapper(const QByteArray& program, pid_t child, const QList<IdMapping>& ids)
 {
-    const gid_t subordinate = subordinateGroup();
-    if (subordinate == 0)
-        return "the user has no range of group ids in /etc/subgid";
-    QList<QByteArray> arguments = {"newgidmap",
-                                   QByteArray::number(child),
-                                   QByteArray::number(::getegid()),
-                                   QByteArray::number(::getegid()),
-                                   "1",
-                                   QByteArray::number(secondGroup()),
-                                   QByteArray::number(subordinate),
-                                   "1"};
+    QList<QByteArray> arguments{program, QByteArray::number(child)};
+    for (const IdMapping& id : ids)
+        arguments << QByteArray::number(id.inside) << QByteArray::number(id.outside) << "1";
     std::vector<char*> argv;
     for (QByteArray& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t mapper = 0;
     if (const int error = ::posix_spawnp(&mapper, argv[0], nullptr, nullptr, argv.data(), environ))
-        return "newgidmap (package uidmap) could not be run: " + QByteArray(std::strerror(error));
+        return program + " (package uidmap) could not be run: " + std::strerror(error);
     int status = 0;
     while (::waitpid(mapper, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "newgidmap refused to map group " + QByteArray::number(secondGroup()) + " to " +
-               QByteArray::number(subordinate) + ", status " + QByteArray::number(status);
+        return arguments.join(' ') + " failed, status " + QByteArray::number(status);
     return {};
+}
+
+// Empty, or why the child's `kind` ("uid" or "gid") map could not be given `ids`, the first of
+// which is the process's own id.
+QByteArray giveIds(pid_t child, const QByteArray& kind, QList<IdMapping> ids)
+{
+    const bool root = ::geteuid() == 0;
+    const QByteArray proc = "/proc/" + QByteArray::number(child);
+    if (root || ids.size() == 1) {
+        // Without privileges a group map is only taken once the namespace may not change groups.
+        if (!root && kind == "gid") {
+            if (const QByteArray failure = writeProcFile(proc + "/setgroups", "deny");
+                !failure.isEmpty())
+                return failure;
+        }
+        QByteArray lines;
+        for (const IdMapping& id : ids)
+            lines += QByteArray::number(id.inside) + ' ' + QByteArray::number(id.outside) + " 1\n";
+        return writeProcFile(proc + '/' + kind + "_map", lines);
+    }
+    // An ordinary user may map only its own id; the set-user-id helper maps one of its
+    // subordinate ids for each further one.
+    const QByteArray table = "/etc/sub" + kind;
+    const unsigned subordinate = subordinateId(table.constData());
+    if (subordinate == 0)
+        return "the user has no range of ids in " + table;
+    for (qsizetype i = 1; i < ids.size(); ++i)
+        ids[i].outside = subordinate + unsigned(i) - 1;
+    return runIdMapper("new" + kind + "map", child, ids);
 }
 
 // From the parent: gives the child's new user namespace its user and group maps. Empty, or why
 // they could not be given.
 QByteArray mapIds(pid_t child, ChildSetup setup)
 {
-    const QByteArray proc = "/proc/" + QByteArray::number(child);
-    const bool root = ::geteuid() == 0;
-    QByteArray failure = writeProcFile(proc + "/uid_map", idMapLine(::geteuid(), ::geteuid()));
-    if (!failure.isEmpty())
+    const bool asRoot = setup == ChildSetup::RootWithSecondUser;
+    QList<IdMapping> users{{asRoot ? 0 : ::geteuid(), ::geteuid()}};
+    QList<IdMapping> groups{{asRoot ? 0 : ::getegid(), ::getegid()}};
+    // Root maps the second id to itself; an ordinary user to one of its subordinate ids.
+    if (setup == ChildSetup::RootWithSecondUser)
+        users.append({secondUser(), secondUser()});
+    if (setup == ChildSetup::PrivateMountsAndSecondGroup)
+        groups.append({secondGroup(), secondGroup()});
+    if (const QByteArray failure = giveIds(child, "uid", users); !failure.isEmpty())
         return failure;
-    QByteArray groups = idMapLine(::getegid(), ::getegid());
-    if (setup == ChildSetup::PrivateMountsAndSecondGroup) {
-        // An ordinary user may map only its own group; the set-user-id helper maps a second.
-        if (!root)
-            return mapGroupsWithNewgidmap(child);
-        groups += idMapLine(secondGroup(), secondGroup());
-    }
-    // Without privileges a group map is only taken once the namespace may not change groups.
-    if (!root && !(failure = writeProcFile(proc + "/setgroups", "deny")).isEmpty())
-        return failure;
-    return writeProcFile(proc + "/gid_map", groups);
+    return giveIds(child, "gid", groups);
 }
 
 // In the child: a new user and mount namespace, mapped by the parent through the two pipes.
@@ -172,6 +188,11 @@ void childFailsWithErrno(const QByteArray& what)
 gid_t secondGroup()
 {
     return ::getegid() == 4321 ? 4322 : 4321;
+}
+
+uid_t secondUser()
+{
+    return 4321;
 }
 
 ChildResult inChild(const std::function<QByteArray()>& body, ChildSetup setup)

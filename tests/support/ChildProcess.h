@@ -22,6 +22,11 @@ enum class ChildSetup {
     // than its own. For an ordinary user that takes newgidmap (package uidmap) and a range of
     // the user's in /etc/subgid.
     PrivateMountsAndSecondGroup,
+    // A user namespace of its own in which it is root (its user and group ids mapped to 0),
+    // with secondUser() mapped too, so that it may take that user's id as its real or effective
+    // one; and a private mount namespace. For an ordinary user that takes newuidmap and a range
+    // in /etc/subuid.
+    RootWithSecondUser,
 };
 
 // Runs `body` in a child process made by fork() and hands back what it returned. A child that
@@ -38,3 +43,6 @@ ChildResult inChild(const std::function<QByteArray()>& body, ChildSetup setup = 
 // A group id other than the process's own, which a child of PrivateMountsAndSecondGroup may
 // give its files.
 gid_t secondGroup();
+
+// A user id other than 0, which a child of RootWithSecondUser may take.
+uid_t secondUser();

@@ -77,6 +77,8 @@ private slots:
     void stateTable();
     void labelsAfterListing_data();
     void labelsAfterListing();
+    void elapsedTimeAcrossTheTickCountsWrap_data() { editionRows(); }
+    void elapsedTimeAcrossTheTickCountsWrap();
     void folderChangeKeepsSearchResults_data() { editions_data(); }
     void folderChangeKeepsSearchResults();
     void listEditionStopsAtTheLimit();
@@ -456,6 +458,19 @@ void TestWindows::labelsAfterListing()
     }
     QVERIFY(window.CreateTextFiles->isEnabled());
     QCOMPARE(window.FolderCount, 0);
+}
+
+// The tick count wraps to 0 every 49.7 days: a listing that starts before the wrap and ends
+// after it still shows its own time.
+void TestWindows::elapsedTimeAcrossTheTickCountsWrap()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("f/a");
+    fixture.platform.clock.next = 0xFFFFFF00u;
+    fixture.platform.clock.step = 768;
+    fixture.list();
+    QCOMPARE(fixture.window->Label11->text(), QStringLiteral("Elapsed time: 0.768 sec"));
 }
 
 void TestWindows::folderChangeKeepsSearchResults()
