@@ -486,7 +486,7 @@ void TestVolumes::listsVolumesOfPrivateMounts()
 void TestVolumes::silentMountIsNotAnswering()
 {
     if (::access("/dev/fuse", R_OK | W_OK) != 0)
-        QSKIP(("this user cannot serve a FUSE file system here: /dev/fuse: " +
+        QFAIL(("this user cannot serve a FUSE file system here: /dev/fuse: " +
                QByteArray(strerror(errno)))
                   .constData());
     const TestTree dir;
