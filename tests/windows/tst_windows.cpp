@@ -118,6 +118,8 @@ private slots:
     void gridColoursStayBounded();
     void searchBoxInputs_data() { editions_data(); }
     void searchBoxInputs();
+    void listingTellsTheListsInWhole_data() { editionRows(); }
+    void listingTellsTheListsInWhole();
 
 private:
     QTemporaryDir m_home;
@@ -1550,6 +1552,41 @@ void TestWindows::searchBoxInputs()
     QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
     QCOMPARE(fixture.platform.shell.requests.size(), 0);
     QCOMPARE(QDir(m_home.path()).entryList(QDir::AllEntries | QDir::Hidden), homeBefore);
+}
+
+// What the listing lists' models say during a listing: views and assistive tools hear the same.
+// A model that spoke per row would say more for a larger tree.
+void TestWindows::listingTellsTheListsInWhole()
+{
+    QFETCH(Edition, edition);
+    QList<int> counts;
+    for (const int files : {10, 1000}) {
+        WindowFixture fixture(edition, [files](TestTree& tree) {
+            for (int i = 0; i < files; ++i)
+                tree.file("d" + QByteArray::number(i % (files / 10)) + "/f" +
+                          QByteArray::number(i));
+        });
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QAbstractItemView* view : fixture.window->findChildren<QAbstractItemView*>()) {
+            QAbstractItemModel* model = view->model();
+            if (!qobject_cast<EntryListModel*>(model))
+                continue;
+            spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset));
+            spies.push_back(
+                std::make_unique<QSignalSpy>(model, &QAbstractItemModel::layoutChanged));
+            spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsInserted));
+            spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged));
+        }
+        QVERIFY(spies.size() >= 4 * 4);
+        fixture.list();
+        QCOMPARE(fixture.label(4), QStringLiteral("Total Files: %1").arg(files));
+        int said = 0;
+        for (const auto& spy : spies)
+            said += int(spy->count());
+        counts << said;
+    }
+    QVERIFY(counts[0] > 0);
+    QCOMPARE(counts[1], counts[0]);
 }
 
 QTEST_MAIN(TestWindows)
