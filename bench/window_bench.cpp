@@ -129,15 +129,27 @@ struct Window {
     {
         QEventLoop done;
         QObject::connect(&window, &MainWindowCore::listingFinished, &done, &QEventLoop::quit);
+        // The longest time the window thread did not come back to its event loop.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         const double cpuBefore = threadCpuMs();
         const Clock::time_point pressed = Clock::now();
+        sinceTick.start();
+        ticker.start();
         window.List_Folders_Click();
         done.exec();
         const double listed = msSince(pressed);
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        ticker.stop();
         window.repaint();
         return {{"listed", listed},
                 {"painted", msSince(pressed)},
                 {"uicpu", threadCpuMs() - cpuBefore},
+                {"gap", double(longestGap)},
                 {"bridge", QAccessible::isActive() ? 1.0 : 0.0},
                 {"files", double(window.MSFlexGrid3->rows())},
                 {"folders", double(window.MSFlexGrid1->rows())}};
@@ -408,6 +420,7 @@ int treeBench(const char* folder, int runs)
         std::printf("  %-40s %8.0f\n", "    of which after the walk",
                     best.at("painted") - best.at("walk"));
         std::printf("  %-40s %8.0f\n", "    window thread's CPU time", best.at("uicpu"));
+        std::printf("  %-40s %8.0f\n", "    longest the window did not respond", best.at("gap"));
         if (withBus)
             std::printf("  %-40s %8.0f\n", "    events the listener received", best.at("events"));
     };
