@@ -10,6 +10,7 @@
 //
 // Without a display it starts Xvfb when it is installed (else runs offscreen, without the
 // accessibility runs); the accessibility runs need dbus-run-session and at-spi2-core.
+// QT_QPA_PLATFORM=offscreen runs it offscreen, without the accessibility runs.
 
 #include "AccessibilityBus.h"
 #include "DesktopShell.h"
@@ -265,9 +266,9 @@ public:
         m_program = QCoreApplication::applicationFilePath();
         m_environment = QProcessEnvironment::systemEnvironment();
         startDisplay();
-        m_busMissing = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
-                           ? QStringLiteral("no dbus-run-session (apt-get install dbus-bin)")
-                           : QString();
+        if (m_busMissing.isEmpty() &&
+            QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+            m_busMissing = QStringLiteral("no dbus-run-session (apt-get install dbus-bin)");
     }
     ~Runner()
     {
@@ -311,6 +312,10 @@ public:
 private:
     void startDisplay()
     {
+        if (m_environment.value(QStringLiteral("QT_QPA_PLATFORM")) == QStringLiteral("offscreen")) {
+            m_busMissing = QStringLiteral("QT_QPA_PLATFORM=offscreen has no accessibility bridge");
+            return;
+        }
         if (!m_environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
             m_display = m_environment.value(QStringLiteral("DISPLAY"));
             return;
@@ -449,15 +454,22 @@ int syntheticBench(std::int64_t files, int runs)
         std::fprintf(stderr, "the window gave no figures\n");
         return 1;
     }
+    // The goals are for ten million files; a smaller listing is shown, not judged.
+    const bool judged = files >= 10'000'000;
+    auto goal = [judged](const char* text, bool met) {
+        return judged ? QStringLiteral("  (goal %1: %2)")
+                            .arg(QLatin1String(text), QLatin1String(verdict(met)))
+                      : QString();
+    };
     const double perEntry = plain->at("storebytes") / plain->at("entries");
-    std::printf("  built in %.0f ms; the store %.1f MiB, %.1f bytes per entry  (goal <= 48: %s)\n",
+    std::printf("  built in %.0f ms; the store %.1f MiB, %.1f bytes per entry%s\n",
                 plain->at("built"), plain->at("storebytes") / 1048576.0, perEntry,
-                verdict(perEntry <= 48));
+                qPrintable(goal("<= 48", perEntry <= 48)));
     auto lines = [&](const char* title, const Figures& figures) {
         std::printf("  %s (best of %d):\n", title, runs);
-        std::printf("    the four grids bound %.0f ms, painted %.0f ms  (goal <= 300: %s)\n",
-                    figures.at("listed"), figures.at("painted"),
-                    verdict(figures.at("painted") <= 300));
+        std::printf("    the four grids bound %.0f ms, painted %.0f ms%s\n", figures.at("listed"),
+                    figures.at("painted"),
+                    qPrintable(goal("<= 300", figures.at("painted") <= 300)));
         std::printf("    file search for \".\": %.0f hits in %.0f ms, shown after %.0f ms\n",
                     figures.at("hits"), figures.at("searched"), figures.at("searchshown"));
         if (figures.count("events"))
