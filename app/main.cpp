@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false); // hiding the chooser must not end the program
 
     QtDialogs dialogs;
-    DesktopShell shell(dialogs);
+    DesktopShell shell;
     LinuxVolumes volumes;
     SystemClock clock;
     PosixRights rights;

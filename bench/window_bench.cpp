@@ -112,7 +112,7 @@ void settle(QWidget& window)
 // The grid edition with the program's own services, its walk replaced by `walk`.
 struct Window {
     QtDialogs dialogs;
-    DesktopShell shell{dialogs};
+    DesktopShell shell;
     LinuxVolumes volumes;
     SystemClock clock;
     PosixRights rights;

@@ -1,7 +1,5 @@
 #include "CopyProgress.h"
 
-#include "Dialogs.h"
-
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QThread>
@@ -11,40 +9,43 @@
 
 static constexpr int kSteps = 1000;
 
-CopyProgress::CopyProgress(const QString& labelText) : m_bar(new QProgressBar)
+static QWidget* windowOf(QObject* owner)
 {
-    m_dialog.setWindowTitle(kProgramTitle);
-    m_dialog.setLabelText(labelText);
+    auto* widget = qobject_cast<QWidget*>(owner);
+    return widget ? widget->window() : nullptr;
+}
+
+CopyProgress::CopyProgress(const ProgressRequest& request)
+    : m_dialog(windowOf(request.owner)), m_bar(new QProgressBar)
+{
+    m_dialog.setWindowTitle(request.title);
+    m_dialog.setLabelText(request.label);
     m_dialog.setWindowModality(Qt::ApplicationModal);
     m_dialog.setAutoReset(false);
     m_dialog.setAutoClose(false);
     // The bar is driven directly: QProgressDialog::setValue runs a nested event loop pass for a
     // modal dialog, which would re-enter this one.
     m_dialog.setBar(m_bar);
-    m_bar->setRange(0, 0); // busy while the items are counted
+    m_bar->setRange(0, 0); // busy until the job knows its total
     QObject::connect(&m_dialog, &QProgressDialog::canceled, [this] { m_cancelled = true; });
 }
 
-CopyResult CopyProgress::run(FolderTreeCopy& copy)
+void CopyProgress::run(const Job& job)
 {
-    copy.setProgress([this](qint64 done, qint64 total) { return report(done, total); });
-    CopyResult result;
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(
-        QThread::create([&copy, &result] { result = copy.run(); }));
+    const std::unique_ptr<QThread> worker(QThread::create([this, &job] { job(*this); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     m_dialog.show();
     worker->start();
     loop.exec();
     worker->wait();
     m_dialog.hide();
-    return result;
 }
 
-bool CopyProgress::report(qint64 itemsDone, qint64 itemsTotal)
+bool CopyProgress::report(qint64 done, qint64 total)
 {
-    m_done = itemsDone;
-    m_total = itemsTotal;
+    m_done = done;
+    m_total = total;
     // One pending update at a time: a copy of many small files must not flood the UI thread.
     if (!m_updatePending.exchange(true))
         QMetaObject::invokeMethod(
@@ -60,5 +61,6 @@ void CopyProgress::showLatest()
         return;
     m_bar->setRange(0, kSteps);
     // Items made while the copy runs were not counted: never run past the end.
-    m_bar->setValue(int(std::min<qint64>(m_done * kSteps / total, kSteps)));
+    const double share = std::min(1.0, double(m_done) / double(total));
+    m_bar->setValue(int(share * kSteps));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderTreeCopy.h"
+#include "Dialogs.h"
 
 #include <QProgressDialog>
 
@@ -8,17 +8,18 @@
 
 class QProgressBar;
 
-// Runs a folder copy on a worker thread behind a modal progress dialog with a Cancel button.
-// The UI thread keeps handling events meanwhile, so the copy can put questions to the user.
-class CopyProgress {
+// Runs a job (a copy) on a worker thread behind a modal progress dialog with a Cancel button,
+// over the window that asked for it. The UI thread keeps handling events meanwhile, so the job
+// can put questions to the user.
+class CopyProgress final : private JobProgress {
 public:
-    explicit CopyProgress(const QString& labelText);
+    explicit CopyProgress(const ProgressRequest& request);
 
-    // Returns when the copy has ended, finished or cancelled.
-    CopyResult run(FolderTreeCopy& copy);
+    // Returns when the job has ended, finished or cancelled.
+    void run(const Job& job);
 
 private:
-    bool report(qint64 itemsDone, qint64 itemsTotal); // on the worker thread
+    bool report(qint64 done, qint64 total) override; // on the worker thread
     void showLatest();
 
     QProgressDialog m_dialog;

@@ -1,9 +1,5 @@
 #include "DesktopShell.h"
 
-#include "CopyProgress.h"
-#include "Dialogs.h"
-#include "DisplayText.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -26,9 +22,7 @@ static QByteArray parentFolder(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : trimmed.left(slash);
 }
 
-DesktopShell::DesktopShell(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
-{
-}
+DesktopShell::DesktopShell(QObject* parent) : QObject(parent) {}
 
 void DesktopShell::openItem(const QByteArray& path)
 {
@@ -60,35 +54,4 @@ void DesktopShell::revealItem(const QByteArray& path)
 void DesktopShell::showFolder(const QByteArray& folder)
 {
     openItem(folder);
-}
-
-CopyResult DesktopShell::copyFolderTree(const QByteArray& source,
-                                        const QByteArray& destinationFolder)
-{
-    FolderTreeCopy copy(source, destinationFolder);
-    copy.setReplaceQuestion([this](const QByteArray& existingPath) {
-        // Asked from the worker thread; the dialog belongs on the UI thread.
-        ReplaceAnswer answer = ReplaceAnswer::Cancel;
-        QMetaObject::invokeMethod(
-            this, [&] { answer = askReplace(existingPath); }, Qt::BlockingQueuedConnection);
-        return answer;
-    });
-    CopyProgress progress(QStringLiteral("Copying '%1' into '%2'")
-                              .arg(displayText(source), displayText(destinationFolder)));
-    return progress.run(copy);
-}
-
-ReplaceAnswer DesktopShell::askReplace(const QByteArray& existingPath)
-{
-    const QString text =
-        QStringLiteral("The item '%1' already exists.\r\nWould you like to replace it?")
-            .arg(displayText(existingPath));
-    switch (m_dialogs.message(text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
-    case Answer::Yes:
-        return ReplaceAnswer::Replace;
-    case Answer::No:
-        return ReplaceAnswer::Skip;
-    default:
-        return ReplaceAnswer::Cancel;
-    }
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "FolderTreeCopy.h"
 #include "Shell.h"
 
 #include <QObject>
-
-class Dialogs;
 
 // "file://" and the path with every byte but unreserved ASCII and '/' percent-encoded, so a
 // name that is not valid UTF-8 reaches the desktop byte for byte.
@@ -16,19 +13,11 @@ QByteArray fileUri(const QByteArray& path);
 class DesktopShell final : public QObject, public Shell {
     Q_OBJECT
 public:
-    // `dialogs` asks before the folder copy replaces an item.
-    explicit DesktopShell(Dialogs& dialogs, QObject* parent = nullptr);
+    explicit DesktopShell(QObject* parent = nullptr);
 
     void openItem(const QByteArray& path) override;
     // Asks the file manager asynchronously; when there is none, or it fails, the parent folder
     // is opened instead.
     void revealItem(const QByteArray& path) override;
     void showFolder(const QByteArray& folder) override;
-    CopyResult copyFolderTree(const QByteArray& source,
-                              const QByteArray& destinationFolder) override;
-
-private:
-    ReplaceAnswer askReplace(const QByteArray& existingPath);
-
-    Dialogs& m_dialogs;
 };

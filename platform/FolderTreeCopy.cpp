@@ -1,39 +1,28 @@
 #include "FolderTreeCopy.h"
 
 #include "DisplayText.h"
+#include "FolderReader.h"
+#include "FolderStack.h"
+#include "MakeFolders.h"
+#include "ReplacingFile.h"
 
-#include <dirent.h>
-#include <errno.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
-// Closes a descriptor when its scope ends.
-struct FolderCopyFd {
-    int fd;
-    explicit FolderCopyFd(int descriptor) : fd(descriptor) {}
-    FolderCopyFd(const FolderCopyFd&) = delete;
-    FolderCopyFd& operator=(const FolderCopyFd&) = delete;
-    ~FolderCopyFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using Level = FolderStack::Level;
 
-static constexpr size_t kChunkSize = 1 << 20;
 static constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-static QString errorText(int error)
-{
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
+static constexpr int kSource = 0;
+static constexpr int kTarget = 1;
 
 static QByteArray joined(const QByteArray& folder, const QByteArray& name)
 {
@@ -91,56 +80,70 @@ static bool leadsInto(const QByteArray& path, const struct stat& folder)
     }
 }
 
-static int makeFolders(const QByteArray& path)
+// Folders kept open on the way down: a share of the open-file limit, two descriptors a folder.
+static int keptLevels(int descriptors)
 {
-    if (mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const QByteArray up = parentOf(path);
-    if (up == path)
-        return ENOENT;
-    if (const int error = makeFolders(up))
-        return error;
-    return mkdir(path.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
-}
-
-// The names in a folder, sorted by their bytes. The folder's stream is closed before the
-// caller descends, so only one descriptor per level stays open.
-static QList<QByteArray> namesIn(int folderFd, int& error)
-{
-    QList<QByteArray> names;
-    error = 0;
-    const int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
-    if (!dir) {
-        error = errno;
-        if (own >= 0)
-            ::close(own);
-        return names;
+    if (descriptors <= 0) {
+        rlimit limit{};
+        descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                          ? 256
+                          : int(std::clamp<rlim_t>(limit.rlim_cur / 4, 4, 1024));
     }
-    rewinddir(dir); // the duplicate shares the offset of a folder read before
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        names.append(QByteArray(name));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return std::max(1, descriptors / 2);
 }
 
 static CopyResult notStarted(const QString& error)
 {
-    return {CopyResult::Outcome::NotStarted, error, {}};
+    return {CopyResult::Outcome::NotStarted, error, {}, 0, 0};
 }
+
+// One run of a folder-tree copy: the folders on the way down, the counts and the failures.
+class CopyRun {
+public:
+    explicit CopyRun(const FolderTreeCopy& settings)
+        : m_settings(settings), m_folders(2, keptLevels(settings.m_keptDescriptors))
+    {
+    }
+
+    CopyResult run();
+
+private:
+    enum class Target { Free, Merge, Replace, Declined, Failed };
+
+    qint64 countBelow(int folderFd);
+    void enter();
+    void nextFolder();
+    void leave();
+    void copyItem(Level& level, const QByteArray& name);
+    void copyFile(Level& level, const QByteArray& name, const struct stat& status);
+    void copyLink(Level& level, const QByteArray& name, const struct stat& status);
+    bool openTargetFolder(int parentFd, const QByteArray& name, int sourceFd, Level& level);
+    void finishFolder(Level& level);
+    Target clearTarget(int folderFd, const QByteArray& name, bool forFolder);
+
+    template <class Open> int openRetrying(const Open& open);
+    QByteArray pathOf(int side, const QByteArray& name) const;
+    void fail(int side, const QByteArray& name, const QString& error, qint64 notCopied = 1);
+    void fail(int side, const QByteArray& name, int error, qint64 notCopied = 1)
+    {
+        fail(side, name, qt_error_string(error), notCopied);
+    }
+    void itemsDone(qint64 count);
+    bool keepGoing();
+
+    const FolderTreeCopy& m_settings;
+    QByteArray m_source;      // without trailing slashes
+    QByteArray m_destination; // without trailing slashes
+    QByteArray m_name;        // of the copy in the destination
+    FolderStack m_folders;
+    FolderReader m_reader;
+    std::optional<ReplaceAnswer> m_everyTime; // after "Yes to All" or "No to All"
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    qint64 m_counted = 0;
+    bool m_cancelled = false;
+    CopyResult m_result;
+};
 
 FolderTreeCopy::FolderTreeCopy(const QByteArray& source, const QByteArray& destinationFolder)
     : m_source(source), m_destination(destinationFolder)
@@ -149,308 +152,392 @@ FolderTreeCopy::FolderTreeCopy(const QByteArray& source, const QByteArray& desti
 
 CopyResult FolderTreeCopy::run()
 {
-    m_done = m_total = m_counted = 0;
-    m_cancelled = false;
-    m_failures.clear();
+    return CopyRun(*this).run();
+}
 
-    const QByteArray source = withoutTrailingSlashes(m_source);
-    const QString sourceText = displayText(source);
-    FolderCopyFd sourceFd(::open(source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+CopyResult CopyRun::run()
+{
+    m_source = withoutTrailingSlashes(m_settings.m_source);
+    const QString sourceText = displayText(m_source);
+    const int sourceFd = ::open(m_source.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat sourceStatus {};
-    if (sourceFd.fd < 0 || fstat(sourceFd.fd, &sourceStatus) != 0) {
+    if (sourceFd < 0 || fstat(sourceFd, &sourceStatus) != 0) {
+        const int error = errno;
+        if (sourceFd >= 0)
+            ::close(sourceFd);
         return notStarted(QStringLiteral("The folder '%1' cannot be read: %2.")
-                              .arg(sourceText, errorText(errno)));
+                              .arg(sourceText, qt_error_string(error)));
     }
-    QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-    if (name.isEmpty() || name == "." || name == "..") {
-        const QByteArray real = resolvedPath(source);
-        name = real.mid(real.lastIndexOf('/') + 1);
-    }
+    Level start;
+    start.fd[kSource] = sourceFd; // closed with `start` or by the stack
+    struct StartCloser {
+        Level& level;
+        ~StartCloser()
+        {
+            if (level.fd[kSource] >= 0)
+                ::close(level.fd[kSource]);
+        }
+    } closer{start};
 
-    const QByteArray destination = withoutTrailingSlashes(m_destination);
-    const QString destinationText = displayText(destination);
+    m_name = m_source.mid(m_source.lastIndexOf('/') + 1);
+    if (m_name.isEmpty() || m_name == "." || m_name == "..") {
+        const QByteArray real = resolvedPath(m_source);
+        m_name = real.mid(real.lastIndexOf('/') + 1);
+    }
+    m_destination = withoutTrailingSlashes(m_settings.m_destination);
+    const QString destinationText = displayText(m_destination);
     const QString intoItself =
         QStringLiteral("The folder '%1' cannot be copied into itself.").arg(sourceText);
-    if (leadsInto(destination, sourceStatus))
+    if (leadsInto(m_destination, sourceStatus))
         return notStarted(intoItself);
-    if (const int error = makeFolders(destination)) {
+    if (const int error = makeFolders(m_destination)) {
         return notStarted(QStringLiteral("The folder '%1' cannot be created: %2.")
-                              .arg(destinationText, errorText(error)));
+                              .arg(destinationText, qt_error_string(error)));
     }
-    FolderCopyFd destinationFd(::open(destination.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (destinationFd.fd < 0) {
+    const int destinationFd = ::open(m_destination.constData(), kOpenFolder & ~O_NOFOLLOW);
+    if (destinationFd < 0) {
         return notStarted(QStringLiteral("The folder '%1' cannot be opened: %2.")
-                              .arg(destinationText, errorText(errno)));
+                              .arg(destinationText, qt_error_string(errno)));
     }
+    struct DestinationCloser {
+        int fd;
+        ~DestinationCloser() { ::close(fd); }
+    } destinationCloser{destinationFd};
     struct stat existing {};
-    if (fstatat(destinationFd.fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(destinationFd, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(existing, sourceStatus)) {
         return notStarted(intoItself);
     }
 
-    m_total = 1 + countBelow(sourceFd.fd);
+    m_total = 1 + countBelow(sourceFd);
     if (keepGoing()) {
-        copyFolder(sourceFd.fd, source, sourceStatus.st_mode, destinationFd.fd,
-                   joined(destination, name), name);
+        start.name = m_name;
+        start.mode = sourceStatus.st_mode;
+        if (openTargetFolder(destinationFd, m_name, sourceFd, start)) {
+            m_folders.push(std::move(start));
+            start.fd[kSource] = -1;
+            itemsDone(1);
+            enter();
+        }
     }
-    return {m_cancelled ? CopyResult::Outcome::Cancelled : CopyResult::Outcome::Finished,
-            {},
-            m_failures};
+    while (!m_folders.empty()) {
+        if (m_cancelled || m_folders.top().folders.empty())
+            leave(); // a cancelled copy still gives the folders it made their modes
+        else
+            nextFolder();
+    }
+    m_result.outcome = m_cancelled ? CopyResult::Outcome::Cancelled : CopyResult::Outcome::Finished;
+    return m_result;
 }
 
-qint64 FolderTreeCopy::countBelow(int folderFd)
+template <class Open> int CopyRun::openRetrying(const Open& open)
 {
-    int error = 0; // an unreadable folder is reported when the copy reaches it
+    const int fd = open();
+    // Out of descriptors: those kept for later are given up, and opened again when needed.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_folders.releaseKept())
+        return open();
+    return fd;
+}
+
+qint64 CopyRun::countBelow(int folderFd)
+{
+    // A descriptor of its own, so that reading it leaves the caller's position alone.
+    const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return 0; // an unreadable folder is reported when the copy reaches it
+    FolderStack folders(1, 0);
     qint64 count = 0;
-    for (const QByteArray& name : namesIn(folderFd, error)) {
-        ++count;
-        // Counting a large tree takes a while: let the user cancel it.
-        if (++m_counted % 1024 == 0 && !keepGoing())
-            break;
-        struct stat status {};
-        if (fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(status.st_mode)) {
-            FolderCopyFd sub(openat(folderFd, name.constData(), kOpenFolder));
-            if (sub.fd >= 0)
-                count += countBelow(sub.fd);
+    const auto enter = [&](Level level) {
+        const int fd = level.fd[0];
+        m_reader.forEach(fd, [&](const char* name, std::size_t length, unsigned char type) {
+            ++count;
+            if (FolderReader::isFolder(fd, name, type))
+                level.folders.emplace_back(name, qsizetype(length));
+            // Counting a large tree takes a while: let the user cancel it.
+            if (++m_counted % 1024 == 0)
+                keepGoing();
+        });
+        folders.push(std::move(level));
+    };
+    Level start;
+    start.fd[0] = own;
+    enter(std::move(start));
+    while (!folders.empty() && !m_cancelled) {
+        Level& top = folders.top();
+        if (top.folders.empty()) {
+            if (folders.pop() != 0 && !folders.empty())
+                folders.top().folders.clear(); // out of reach: counts are a guide only
+            continue;
         }
-        if (m_cancelled)
-            break;
+        Level child;
+        child.name = std::move(top.folders.back());
+        top.folders.pop_back();
+        child.fd[0] = openRetrying(
+            [&] { return FolderReader::openSubfolder(top.fd[0], child.name.constData()); });
+        if (child.fd[0] >= 0)
+            enter(std::move(child));
     }
     return count;
 }
 
-void FolderTreeCopy::copyEntry(int sourceFolderFd, const QByteArray& sourceFolder,
-                               int targetFolderFd, const QByteArray& targetFolder,
-                               const QByteArray& name)
+void CopyRun::enter()
 {
-    const QByteArray sourcePath = joined(sourceFolder, name);
-    const QByteArray targetPath = joined(targetFolder, name);
-    struct stat status {};
-    if (fstatat(sourceFolderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        fail(sourcePath, errno);
-        itemsDone(1);
-    } else if (S_ISDIR(status.st_mode)) {
-        FolderCopyFd sourceFd(openat(sourceFolderFd, name.constData(), kOpenFolder));
-        if (sourceFd.fd < 0) {
-            fail(sourcePath, errno);
-            itemsDone(1);
+    Level& level = m_folders.top();
+    const int fd = level.fd[kSource];
+    std::vector<QByteArray> others;
+    std::vector<QByteArray> folders;
+    ::lseek(fd, 0, SEEK_SET); // the start folder was read once to count it
+    const bool complete =
+        m_reader.forEach(fd, [&](const char* name, std::size_t length, unsigned char type) {
+            (FolderReader::isFolder(fd, name, type) ? folders : others)
+                .emplace_back(name, qsizetype(length));
+        });
+    if (!complete)
+        fail(kSource, {}, errno);
+    std::sort(others.begin(), others.end());
+    std::sort(folders.begin(), folders.end(), std::greater<>());
+    level.folders = std::move(folders);
+    // Files and links first: a folder is not needed again once its last sub-folder is entered.
+    for (const QByteArray& name : others) {
+        if (m_cancelled)
             return;
-        }
-        copyFolder(sourceFd.fd, sourcePath, status.st_mode, targetFolderFd, targetPath, name);
-    } else if (S_ISREG(status.st_mode)) {
-        copyFile(sourceFolderFd, sourcePath, status.st_mode, targetFolderFd, targetPath, name);
-    } else if (S_ISLNK(status.st_mode)) {
-        copyLink(sourceFolderFd, sourcePath, targetFolderFd, targetPath, name);
-    } else {
-        fail(sourcePath, QStringLiteral("Not a file, folder or link"));
-        itemsDone(1);
+        copyItem(m_folders.top(), name);
     }
 }
 
-void FolderTreeCopy::copyFolder(int sourceFd, const QByteArray& sourcePath, mode_t mode,
-                                int targetFolderFd, const QByteArray& targetPath,
-                                const QByteArray& name)
+void CopyRun::nextFolder()
 {
-    const Target target = clearTarget(targetFolderFd, name, targetPath, true);
-    if (m_cancelled)
-        return;
-    const bool create = target == Target::Free || target == Target::Replace;
-    if ((target == Target::Replace && unlinkat(targetFolderFd, name.constData(), 0) != 0) ||
-        (create && mkdirat(targetFolderFd, name.constData(), 0700) != 0)) {
-        fail(targetPath, errno);
-        itemsDone(1 + countBelow(sourceFd));
+    Level& level = m_folders.top();
+    const QByteArray name = std::move(level.folders.back());
+    level.folders.pop_back();
+    struct stat status {};
+    if (::fstatat(level.fd[kSource], name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(kSource, name, errno);
+        itemsDone(1);
         return;
     }
-    FolderCopyFd targetFd(
-        target == Target::Skip ? -1 : openat(targetFolderFd, name.constData(), kOpenFolder));
-    if (targetFd.fd < 0) {
-        if (target != Target::Skip)
-            fail(targetPath, errno);
-        itemsDone(1 + countBelow(sourceFd));
+    if (!S_ISDIR(status.st_mode)) { // replaced meanwhile
+        copyItem(level, name);
         return;
+    }
+    Level child;
+    child.name = name;
+    child.mode = status.st_mode;
+    child.fd[kSource] = openRetrying(
+        [&] { return FolderReader::openSubfolder(level.fd[kSource], name.constData()); });
+    if (child.fd[kSource] < 0) {
+        fail(kSource, name, errno);
+        itemsDone(1);
+        return;
+    }
+    if (!openTargetFolder(level.fd[kTarget], name, child.fd[kSource], child)) {
+        ::close(child.fd[kSource]);
+        return;
+    }
+    if (level.folders.empty())
+        finishFolder(level); // its last entry is made: it can take its mode now
+    m_folders.push(std::move(child));
+    itemsDone(1);
+    enter();
+}
+
+void CopyRun::leave()
+{
+    Level& level = m_folders.top();
+    if (!level.done)
+        finishFolder(level);
+    if (const int error = m_folders.pop(); error && !m_folders.empty()) {
+        // Out of reach: the sub-folders it has left cannot be copied.
+        Level& above = m_folders.top();
+        const qint64 left = qint64(above.folders.size());
+        if (left > 0) {
+            fail(kSource, {}, error, left);
+            itemsDone(left);
+        }
+        above.folders.clear();
+    }
+}
+
+void CopyRun::finishFolder(Level& level)
+{
+    level.done = true;
+    // Last, so that a folder without write permission for its owner could still be filled.
+    if (level.made && ::fchmod(level.fd[kTarget], level.mode & 0777) != 0)
+        fail(kTarget, {}, errno);
+}
+
+bool CopyRun::openTargetFolder(int parentFd, const QByteArray& name, int sourceFd, Level& level)
+{
+    // Everything below a folder that is not copied is done with it, and not copied if it failed.
+    const auto notCopied = [&](bool failed, int error) {
+        const qint64 below = m_cancelled ? 0 : countBelow(sourceFd);
+        if (failed && error)
+            fail(kTarget, name, error, 1 + below);
+        else if (failed)
+            m_result.notCopied += below;
+        itemsDone(1 + below);
+        return false;
+    };
+    const Target target = clearTarget(parentFd, name, true);
+    if (m_cancelled || target == Target::Declined)
+        return notCopied(false, 0);
+    if (target == Target::Failed)
+        return notCopied(true, 0);
+    if (target == Target::Replace && ::unlinkat(parentFd, name.constData(), 0) != 0)
+        return notCopied(true, errno);
+    level.made = target != Target::Merge;
+    if (level.made && ::mkdirat(parentFd, name.constData(), 0700) != 0)
+        return notCopied(true, errno);
+    level.fd[kTarget] =
+        openRetrying([&] { return ::openat(parentFd, name.constData(), kOpenFolder); });
+    if (level.fd[kTarget] < 0)
+        return notCopied(true, errno);
+    return true;
+}
+
+void CopyRun::copyItem(Level& level, const QByteArray& name)
+{
+    struct stat status {};
+    if (::fstatat(level.fd[kSource], name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(kSource, name, errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        level.folders.push_back(name); // made a folder meanwhile: entered next
+        return;
+    } else if (S_ISREG(status.st_mode)) {
+        copyFile(level, name, status);
+    } else if (S_ISLNK(status.st_mode)) {
+        copyLink(level, name, status);
+    } else {
+        fail(kSource, name, QStringLiteral("Not a file, folder or link"));
     }
     itemsDone(1);
-
-    int error = 0;
-    const QList<QByteArray> names = namesIn(sourceFd, error);
-    if (error)
-        fail(sourcePath, error);
-    for (const QByteArray& child : names) {
-        if (m_cancelled)
-            break;
-        copyEntry(sourceFd, sourcePath, targetFd.fd, targetPath, child);
-    }
-    // Last, so that a folder without write permission for its owner could still be filled.
-    if (create && fchmod(targetFd.fd, mode & 0777) != 0)
-        fail(targetPath, errno);
 }
 
-void FolderTreeCopy::copyFile(int sourceFolderFd, const QByteArray& sourcePath, mode_t mode,
-                              int targetFolderFd, const QByteArray& targetPath,
-                              const QByteArray& name)
+void CopyRun::copyFile(Level& level, const QByteArray& name, const struct stat& status)
 {
     // O_NONBLOCK: should the file have been swapped for a pipe meanwhile, opening must not hang.
-    FolderCopyFd from(
-        openat(sourceFolderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (from.fd < 0 || fstat(from.fd, &status) != 0) {
-        fail(sourcePath, errno);
-        itemsDone(1);
+    const int from = openRetrying([&] {
+        return ::openat(level.fd[kSource], name.constData(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    });
+    if (from < 0) {
+        fail(kSource, name, errno);
         return;
     }
-    const Target target = clearTarget(targetFolderFd, name, targetPath, false);
-    if (target != Target::Free && target != Target::Replace) {
-        itemsDone(1);
+    struct FromCloser {
+        int fd;
+        ~FromCloser() { ::close(fd); }
+    } closer{from};
+    struct stat opened {};
+    if (::fstat(from, &opened) != 0) {
+        fail(kSource, name, errno);
         return;
     }
-    // A file being replaced stays in place until its copy is complete.
-    QByteArray written = name;
-    int to = -1;
-    do {
-        if (target == Target::Replace)
-            written = temporaryName();
-        to = openat(targetFolderFd, written.constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (to < 0 && errno == EEXIST && target == Target::Replace);
-    if (to < 0) {
-        fail(targetPath, errno);
-        itemsDone(1);
+    if (!S_ISREG(opened.st_mode)) {
+        fail(kSource, name, QStringLiteral("Not a file, folder or link"));
         return;
     }
-    bool complete = copyContents(from.fd, status.st_size, sourcePath, to, targetPath);
-    if (complete && fchmod(to, mode & 0777) != 0)
-        fail(targetPath, errno); // the contents are there: keep them
-    if (::close(to) != 0 && complete) {
-        fail(targetPath, errno);
-        complete = false;
-    }
-    if (complete && written != name &&
-        renameat(targetFolderFd, written.constData(), targetFolderFd, name.constData()) != 0) {
-        fail(targetPath, errno);
-        complete = false;
-    }
-    if (!complete)
-        unlinkat(targetFolderFd, written.constData(), 0); // no half-written file
-    itemsDone(1);
+    const Target target = clearTarget(level.fd[kTarget], name, false);
+    if (target != Target::Free && target != Target::Replace)
+        return;
+    ReplacingFile copy(level.fd[kTarget], name, ReplacingFile::ReadOnlyTarget::Replace);
+    copy.takeAttributesFrom(status);
+    // Synced file by file, so a crash never leaves a short file under the name; the folders'
+    // own entries are not synced, which only decides whether the copy is there after a crash.
+    if (copy.open() && copy.copyFrom(from, opened, [this](qint64) { return keepGoing(); }) &&
+        copy.commit(false))
+        return;
+    if (copy.error() != ECANCELED)
+        fail(kTarget, name, copy.errorText());
 }
 
-void FolderTreeCopy::copyLink(int sourceFolderFd, const QByteArray& sourcePath, int targetFolderFd,
-                              const QByteArray& targetPath, const QByteArray& name)
+void CopyRun::copyLink(Level& level, const QByteArray& name, const struct stat& status)
 {
-    QByteArray linkTarget(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length =
-        readlinkat(sourceFolderFd, name.constData(), linkTarget.data(), size_t(linkTarget.size()));
+    QByteArray linkText(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(level.fd[kSource], name.constData(), linkText.data(),
+                                        std::size_t(linkText.size()));
     if (length < 0) {
-        fail(sourcePath, errno);
-        itemsDone(1);
+        fail(kSource, name, errno);
         return;
     }
-    linkTarget.truncate(length);
-    const Target target = clearTarget(targetFolderFd, name, targetPath, false);
-    if (target == Target::Free) {
-        if (symlinkat(linkTarget.constData(), targetFolderFd, name.constData()) != 0)
-            fail(targetPath, errno);
-    } else if (target == Target::Replace) {
-        QByteArray made;
-        int result = -1;
-        do {
-            made = temporaryName();
-            result = symlinkat(linkTarget.constData(), targetFolderFd, made.constData());
-        } while (result != 0 && errno == EEXIST);
-        if (result != 0 ||
-            renameat(targetFolderFd, made.constData(), targetFolderFd, name.constData()) != 0) {
-            fail(targetPath, errno);
-            unlinkat(targetFolderFd, made.constData(), 0);
-        }
+    if (length >= linkText.size()) {
+        fail(kSource, name, QStringLiteral("Changed while it was read"));
+        return;
     }
-    itemsDone(1);
+    linkText.truncate(length);
+    const Target target = clearTarget(level.fd[kTarget], name, false);
+    if (target != Target::Free && target != Target::Replace)
+        return;
+    if (const int error = placeSymlink(linkText, level.fd[kTarget], name))
+        fail(kTarget, name, error);
 }
 
-bool FolderTreeCopy::copyContents(int from, qint64 size, const QByteArray& sourcePath, int to,
-                                  const QByteArray& targetPath)
-{
-    m_buffer.resize(kChunkSize);
-    for (qint64 copied = 0;;) {
-        const ssize_t got = ::read(from, m_buffer.data(), m_buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(sourcePath, errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(to, m_buffer.data() + written, size_t(got - written));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(targetPath, errno);
-                return false;
-            }
-            written += put;
-        }
-        copied += got;
-        // A cancel stops a large file between chunks, but never throws away a complete one.
-        if (copied < size && !keepGoing())
-            return false;
-    }
-}
-
-QByteArray FolderTreeCopy::temporaryName()
-{
-    return ".tavrolin-" + QByteArray::number(getpid()) + '-' + QByteArray::number(++m_temporaries) +
-           ".part";
-}
-
-FolderTreeCopy::Target FolderTreeCopy::clearTarget(int targetFolderFd, const QByteArray& name,
-                                                   const QByteArray& targetPath, bool forFolder)
+CopyRun::Target CopyRun::clearTarget(int folderFd, const QByteArray& name, bool forFolder)
 {
     struct stat existing {};
-    if (fstatat(targetFolderFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folderFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return Target::Free;
-        fail(targetPath, errno);
-        return Target::Skip;
+        fail(kTarget, name, errno);
+        return Target::Failed;
     }
     if (S_ISDIR(existing.st_mode)) {
         if (forFolder)
             return Target::Merge;
-        fail(targetPath, EISDIR); // a folder is never deleted to make room for a file
-        return Target::Skip;
+        fail(kTarget, name, EISDIR); // a folder is never deleted to make room for a file
+        return Target::Failed;
     }
-    switch (m_askReplace ? m_askReplace(targetPath) : ReplaceAnswer::Skip) {
+    ReplaceAnswer answer = ReplaceAnswer::Skip;
+    if (m_everyTime)
+        answer = *m_everyTime;
+    else if (m_settings.m_askReplace)
+        answer = m_settings.m_askReplace(pathOf(kTarget, name));
+    switch (answer) {
+    case ReplaceAnswer::ReplaceAll:
+        m_everyTime = ReplaceAnswer::Replace;
+        return Target::Replace;
     case ReplaceAnswer::Replace:
         return Target::Replace;
+    case ReplaceAnswer::SkipAll:
+        m_everyTime = ReplaceAnswer::Skip;
+        return Target::Declined;
     case ReplaceAnswer::Skip:
-        return Target::Skip;
+        return Target::Declined;
     case ReplaceAnswer::Cancel:
         m_cancelled = true;
-        return Target::Skip;
+        return Target::Declined;
     }
-    return Target::Skip;
+    return Target::Declined;
 }
 
-void FolderTreeCopy::fail(const QByteArray& path, int error)
+QByteArray CopyRun::pathOf(int side, const QByteArray& name) const
 {
-    fail(path, errorText(error));
+    // Before the start folder is entered, its own target is the one asked about.
+    QByteArray path = side == kSource ? m_source : joined(m_destination, m_name);
+    if (m_folders.empty() && side == kTarget)
+        return name.isEmpty() ? path : joined(m_destination, name);
+    for (std::size_t i = 1; i < m_folders.depth(); ++i)
+        path += '/' + m_folders.at(i).name;
+    return name.isEmpty() ? path : path + '/' + name;
 }
 
-void FolderTreeCopy::fail(const QByteArray& path, const QString& error)
+void CopyRun::fail(int side, const QByteArray& name, const QString& error, qint64 notCopied)
 {
-    m_failures.append({path, error});
+    ++m_result.failureCount;
+    m_result.notCopied += notCopied;
+    if (m_result.failures.size() < CopyResult::kFailuresListed)
+        m_result.failures.append({pathOf(side, name), error});
 }
 
-void FolderTreeCopy::itemsDone(qint64 count)
+void CopyRun::itemsDone(qint64 count)
 {
     m_done += count;
     keepGoing();
 }
 
-bool FolderTreeCopy::keepGoing()
+bool CopyRun::keepGoing()
 {
-    if (!m_cancelled && m_progress && !m_progress(m_done, m_total))
+    if (!m_cancelled && m_settings.m_progress && !m_settings.m_progress(m_done, m_total))
         m_cancelled = true;
     return !m_cancelled;
 }

@@ -3,22 +3,23 @@
 #include "CopyResult.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QString>
-
-#include <sys/types.h>
 
 #include <functional>
-#include <vector>
 
-enum class ReplaceAnswer { Replace, Skip, Cancel };
+// The answer to "replace this item?"; the two "All" answers hold for the rest of the copy.
+enum class ReplaceAnswer { Replace, ReplaceAll, Skip, SkipAll, Cancel };
 
 // Copies the folder `source` with everything below it to destinationFolder/<name of source>.
-// Names stay the file system's bytes; regular files keep their contents and permission bits;
-// symbolic links are re-created as links and never followed; an existing folder is merged
-// into, and anything else in the way is replaced only when the replace question says so.
-// Missing destination folders are created. A copy into the source itself or below it is
-// refused before anything is written.
+// Names stay the file system's bytes; regular files keep their contents (holes included),
+// permission bits and times, and each is put in place complete (ReplacingFile); symbolic links
+// are re-created as links and never followed; an existing folder is merged into, and anything
+// else in the way is replaced only when the replace question says so. Missing destination
+// folders are created. A copy into the source itself or below it is refused before anything is
+// written.
+//
+// Every folder is opened relative to its parent's descriptor, never by a path, so any depth is
+// copied; descriptors are kept only for folders the copy will come back to, and at most a share
+// of the open-file limit of them at once.
 //
 // run() works on the calling thread and calls both callbacks there, so it can run on a worker
 // thread as long as the callbacks can be called from it.
@@ -33,40 +34,18 @@ public:
     // Without a question, nothing that exists is replaced.
     void setReplaceQuestion(ReplaceQuestion askReplace) { m_askReplace = std::move(askReplace); }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Descriptors kept for folders the copy comes back to; 0 (the default) takes a quarter of
+    // the open-file limit, at most 1,024.
+    void setKeptDescriptors(int count) { m_keptDescriptors = count; }
 
     CopyResult run();
 
 private:
-    enum class Target { Free, Merge, Replace, Skip };
-
-    qint64 countBelow(int folderFd);
-    void copyEntry(int sourceFolderFd, const QByteArray& sourceFolder, int targetFolderFd,
-                   const QByteArray& targetFolder, const QByteArray& name);
-    void copyFolder(int sourceFd, const QByteArray& sourcePath, mode_t mode, int targetFolderFd,
-                    const QByteArray& targetPath, const QByteArray& name);
-    void copyFile(int sourceFolderFd, const QByteArray& sourcePath, mode_t mode, int targetFolderFd,
-                  const QByteArray& targetPath, const QByteArray& name);
-    void copyLink(int sourceFolderFd, const QByteArray& sourcePath, int targetFolderFd,
-                  const QByteArray& targetPath, const QByteArray& name);
-    bool copyContents(int from, qint64 size, const QByteArray& sourcePath, int to,
-                      const QByteArray& targetPath);
-    QByteArray temporaryName();
-    Target clearTarget(int targetFolderFd, const QByteArray& name, const QByteArray& targetPath,
-                       bool forFolder);
-    void fail(const QByteArray& path, int error);
-    void fail(const QByteArray& path, const QString& error);
-    void itemsDone(qint64 count);
-    bool keepGoing();
+    friend class CopyRun;
 
     QByteArray m_source;
     QByteArray m_destination;
     ReplaceQuestion m_askReplace;
     Progress m_progress;
-    qint64 m_done = 0;
-    qint64 m_total = 0;
-    qint64 m_counted = 0;
-    quint64 m_temporaries = 0;
-    bool m_cancelled = false;
-    QList<CopyFailure> m_failures;
-    std::vector<char> m_buffer;
+    int m_keptDescriptors = 0;
 };

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "CopyResult.h"
-
 #include <QByteArray>
 
-// Requests to the desktop. Paths are the file system's bytes, passed on unchanged. Only the
-// folder copy reports back; for the rest the desktop shows its own errors, if any.
+// Requests to the desktop. Paths are the file system's bytes, passed on unchanged. None reports
+// back: the desktop shows its own errors, if any.
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -16,9 +14,4 @@ public:
     virtual void revealItem(const QByteArray& path) = 0;
     // Shows a folder in the file manager.
     virtual void showFolder(const QByteArray& folder) = 0;
-    // Copies the folder `source` with everything below it into `destinationFolder`, under its own
-    // name. Shows progress and asks before replacing an item that exists. Returns when done or
-    // cancelled, with the outcome for the caller to tell.
-    virtual CopyResult copyFolderTree(const QByteArray& source,
-                                      const QByteArray& destinationFolder) = 0;
 };

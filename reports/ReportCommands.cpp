@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "FolderTreeCopy.h"
 #include "ListEntries.h"
 #include "ListingText.h"
 #include "ParallelEntries.h"
@@ -283,19 +284,25 @@ static QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
-                                   const QString& failureText) const
+static QString copyingLabel(const QByteArray& source, const QString& folder)
+{
+    return QStringLiteral("Copying '%1' into '%2'").arg(displayText(source), folder);
+}
+
+ReportCommands::FileCopy ReportCommands::copyFileBytes(const QByteArray& sourcePath,
+                                                       const QByteArray& target,
+                                                       const QString& failureText) const
 {
     const auto readFailure = [&](int error) {
         m_dialogs.message(QStringLiteral("The file ") + displayText(sourcePath) +
                               QStringLiteral(" could not be read: ") + qt_error_string(error) +
                               u'.',
                           MessageIcon::Exclamation);
-        return false;
+        return FileCopy::Failed;
     };
-    const auto writeFailure = [&](int error) {
-        m_dialogs.message(failureText + qt_error_string(error) + u'.', MessageIcon::Exclamation);
-        return false;
+    const auto writeFailure = [&](const QString& reason) {
+        m_dialogs.message(failureText + reason + u'.', MessageIcon::Exclamation);
+        return FileCopy::Failed;
     };
     // Opening a FIFO waits for a writer and a device reads without end: only regular files are
     // read, and they are told apart before anything is opened.
@@ -304,7 +311,7 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
                               QStringLiteral(" cannot be copied: it is ") + kindOf(mode) +
                               QStringLiteral(", not a regular file."),
                           MessageIcon::Exclamation);
-        return false;
+        return FileCopy::Failed;
     };
 
     struct stat item {};
@@ -321,7 +328,7 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
             return readFailure(ENAMETOOLONG); // it changed meanwhile
         linkText.truncate(length);
         const int error = placeSymlink(linkText, target);
-        return error == 0 || writeFailure(error);
+        return error == 0 ? FileCopy::Copied : writeFailure(qt_error_string(error));
     }
     if (!S_ISREG(item.st_mode))
         return notAFile(item.st_mode);
@@ -341,23 +348,23 @@ bool ReportCommands::copyFileBytes(const QByteArray& sourcePath, const QByteArra
         return notAFile(status.st_mode);
 
     ReplacingFile copy(target);
-    if (!copy.open())
-        return writeFailure(copy.error());
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(source, buffer.data(), std::size_t(buffer.size()));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return readFailure(errno);
-        }
-        if (got == 0)
-            break;
-        if (!copy.write(QByteArrayView(buffer.constData(), got)))
-            return writeFailure(copy.error());
-    }
     copy.takeAttributesFrom(status);
-    return copy.commit() || writeFailure(copy.error());
+    if (!copy.open())
+        return writeFailure(copy.errorText());
+    bool copied = false;
+    // A large file takes a while: off the UI thread, behind a progress box with Cancel.
+    m_dialogs.runWithProgress(
+        copyingLabel(sourcePath, m_outputFolder.displayPath()), [&](JobProgress& progress) {
+            const auto bytesDone = [&](qint64 bytes) {
+                return progress.report(bytes, qint64(status.st_size));
+            };
+            copied = copy.copyFrom(source, status, bytesDone) && copy.commit();
+        });
+    if (copied)
+        return FileCopy::Copied;
+    if (copy.error() == ECANCELED)
+        return FileCopy::Cancelled;
+    return writeFailure(copy.errorText());
 }
 
 void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fileName,
@@ -385,8 +392,19 @@ void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fi
                             (replacing ? QStringLiteral(" could not be replaced in ")
                                        : QStringLiteral(" could not be saved in ")) +
                             folder + QStringLiteral(": ");
-    if (!copyFileBytes(sourcePath, target, failure))
+    switch (copyFileBytes(sourcePath, target, failure)) {
+    case FileCopy::Copied:
+        break;
+    case FileCopy::Cancelled:
+        m_dialogs.message(QStringLiteral("The file ") + displayText(fileName) +
+                              (replacing ? QStringLiteral(" was not replaced in ")
+                                         : QStringLiteral(" was not saved in ")) +
+                              folder + QStringLiteral(": the copy was cancelled."),
+                          MessageIcon::Exclamation);
         return;
+    case FileCopy::Failed:
+        return;
+    }
     m_dialogs.message(QStringLiteral("File ") + shownName +
                           (replacing ? QStringLiteral(" replaced successfully in ")
                                      : QStringLiteral(" saved successfully in ")) +
@@ -417,45 +435,104 @@ void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray&
         return;
     }
 
-    const CopyResult result = m_shell.copyFolderTree(folderPath, m_outputFolder.path());
-    m_dialogs.message(copyOutcomeText(result, sizeEntry, edition),
-                      result.outcome == CopyResult::Outcome::Finished && result.failures.isEmpty()
-                          ? MessageIcon::Information
-                          : MessageIcon::Exclamation);
+    FolderTreeCopy copy(folderPath, m_outputFolder.path());
+    // Asked from the copy's thread; the box itself opens on the UI thread.
+    copy.setReplaceQuestion([this](const QByteArray& existing) { return askReplace(existing); });
+    CopyResult result;
+    m_dialogs.runWithProgress(copyingLabel(folderPath, m_outputFolder.displayPath()),
+                              [&](JobProgress& progress) {
+                                  copy.setProgress([&progress](qint64 done, qint64 total) {
+                                      return progress.report(done, total);
+                                  });
+                                  result = copy.run();
+                              });
+    m_dialogs.message(copyOutcome(result, sizeEntry, edition));
 }
 
-QString ReportCommands::copyOutcomeText(const CopyResult& result, const QByteArray& sizeEntry,
-                                        ReportEdition edition) const
+ReplaceAnswer ReportCommands::askReplace(const QByteArray& existingPath) const
 {
-    if (result.outcome == CopyResult::Outcome::NotStarted)
-        return result.error + QStringLiteral(" Nothing was copied.");
+    MessageRequest question;
+    question.text = QStringLiteral("The item '%1' already exists.\r\nWould you like to replace it?")
+                        .arg(displayText(existingPath));
+    question.icon = MessageIcon::Question;
+    question.buttons = MessageButtons::YesNoAllCancel;
+    question.paths = {displayText(existingPath)};
+    switch (m_dialogs.message(question)) {
+    case Answer::Yes:
+        return ReplaceAnswer::Replace;
+    case Answer::YesToAll:
+        return ReplaceAnswer::ReplaceAll;
+    case Answer::No:
+        return ReplaceAnswer::Skip;
+    case Answer::NoToAll:
+        return ReplaceAnswer::SkipAll;
+    default:
+        return ReplaceAnswer::Cancel;
+    }
+}
+
+static QString itemCount(qint64 count)
+{
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+MessageRequest ReportCommands::copyOutcome(const CopyResult& result, const QByteArray& sizeEntry,
+                                           ReportEdition edition) const
+{
+    MessageRequest message;
+    message.icon = MessageIcon::Exclamation;
+    if (result.outcome == CopyResult::Outcome::NotStarted) {
+        message.text = result.error + QStringLiteral(" Nothing was copied.");
+        return message;
+    }
     const QString folder = m_outputFolder.displayPath();
+    message.paths = {folder};
     const QString entry = capitals(sizeEntry);
     const QString subject =
         edition == ReportEdition::List
             ? QStringLiteral("Folder/ Sub-Folders of the Folder '") + entry + u'\''
             : QStringLiteral("Folder/ Sub-Folders of ") + entry;
-    QString text;
-    if (result.outcome == CopyResult::Outcome::Cancelled)
-        text = subject + QStringLiteral(" not fully copied to '") + folder +
-               QStringLiteral("' folder: the copy was cancelled.");
-    else
-        text = subject + QStringLiteral(" copied to '") + folder + QStringLiteral("' folder");
-    if (result.failures.isEmpty())
-        return text;
-
-    static constexpr qsizetype kFailuresListed = 10;
-    text += result.outcome == CopyResult::Outcome::Cancelled
-                ? QStringLiteral("\r\nThese items could not be copied:")
-                : QStringLiteral(", except these items:");
-    for (qsizetype i = 0; i < result.failures.size() && i < kFailuresListed; ++i) {
-        text += kLineEnd + displayText(result.failures[i].path) + QStringLiteral(" (") +
-                result.failures[i].error + u')';
+    const bool cancelled = result.outcome == CopyResult::Outcome::Cancelled;
+    if (cancelled) {
+        message.text = subject + QStringLiteral(" not fully copied to '") + folder +
+                       QStringLiteral("' folder: the copy was cancelled.");
+    } else {
+        message.text =
+            subject + QStringLiteral(" copied to '") + folder + QStringLiteral("' folder");
     }
-    if (result.failures.size() > kFailuresListed)
-        text += kLineEnd + QStringLiteral("and ") +
-                QString::number(result.failures.size() - kFailuresListed) + QStringLiteral(" more");
-    return text;
+    if (result.failureCount == 0) {
+        if (!cancelled)
+            message.icon = MessageIcon::Information;
+        return message;
+    }
+
+    // A few failures in the text; a long list in the details, which scroll.
+    static constexpr qsizetype kFailuresInText = 5;
+    message.text +=
+        cancelled ? kLineEnd + itemCount(result.notCopied) + QStringLiteral(" could not be copied:")
+                  : QStringLiteral(", except ") + itemCount(result.notCopied) +
+                        QStringLiteral(" that could not be copied:");
+    QStringList lines;
+    for (const CopyFailure& failure : result.failures) {
+        lines.append(displayText(failure.path) + QStringLiteral(" (") + failure.error + u')');
+        if (lines.size() <= kFailuresInText) {
+            message.text += kLineEnd + lines.last();
+            message.paths.append(displayText(failure.path));
+        }
+    }
+    if (result.failureCount > kFailuresInText) {
+        message.text += kLineEnd + QStringLiteral("and ") +
+                        QString::number(result.failureCount - kFailuresInText) +
+                        QStringLiteral(" more, listed in the details");
+        if (result.failureCount > result.failures.size()) {
+            lines.append(QStringLiteral("and ") +
+                         QString::number(result.failureCount - result.failures.size()) +
+                         QStringLiteral(" more"));
+        }
+        message.details = lines.join(u'\n');
+    }
+    return message;
 }
 
 void ReportCommands::Label4_Click(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderTreeCopy.h"
 #include "OutputFolder.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <optional>
 
 struct CopyResult;
+struct MessageRequest;
 class Clock;
 class Dialogs;
 class ListEntries;
@@ -61,11 +63,14 @@ public:
                                  const StatusLabel& label12 = {});
     // "Save Contents of This List": asks for a name and writes one list's text file.
     void SaveListContents(const ListingSnapshot& listing, SavedList list);
-    // Copies the selected file, by its full path and its name, into the output folder.
+    // Copies the selected file, by its full path and its name, into the output folder, off the
+    // UI thread behind a progress box with Cancel.
     void SaveFile(const QByteArray& sourcePath, const QByteArray& fileName, ReportEdition edition);
-    // Copies the selected folder with everything below it into the output folder, through the
-    // shell; `sizeEntry` is the folder-size list's entry for it, which the message shows. The
-    // message tells how the copy ended: copied, cancelled, or which items failed.
+    // Copies the selected folder with everything below it into the output folder, off the UI
+    // thread behind a progress box with Cancel, asking before it replaces an item (Yes / Yes to
+    // All / No / No to All / Cancel); `sizeEntry` is the folder-size list's entry for it, which
+    // the message shows. The message tells how the copy ended: copied, cancelled, and how many
+    // items could not be copied, a long list of them in its details.
     void CopyFolders(const QByteArray& folderPath, const QByteArray& sizeEntry,
                      ReportEdition edition);
     // A click on Label4(index): index 1 offers to show the output folder.
@@ -80,11 +85,14 @@ private:
     bool confirmReplace(const QByteArray& path) const;
     QByteArray textFilePath(const char* stem, const QByteArray& name) const;
     void reportWriteFailure(int error) const;
-    QString copyOutcomeText(const CopyResult& result, const QByteArray& sizeEntry,
-                            ReportEdition edition) const;
+    MessageRequest copyOutcome(const CopyResult& result, const QByteArray& sizeEntry,
+                               ReportEdition edition) const;
+    ReplaceAnswer askReplace(const QByteArray& existingPath) const;
     void reportFolderFailure(int error) const;
-    bool copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
-                       const QString& failureText) const;
+    enum class FileCopy { Copied, Cancelled, Failed };
+    // Failures are told; a cancel is left to the caller.
+    FileCopy copyFileBytes(const QByteArray& sourcePath, const QByteArray& target,
+                           const QString& failureText) const;
 
     Dialogs& m_dialogs;
     Shell& m_shell;

@@ -8,6 +8,7 @@
 #include "VolumeWatch.h"
 #include "Volumes.h"
 #include "WalkRunner.h"
+#include "WindowDialogs.h"
 
 #include <QByteArray>
 #include <QCursor>
@@ -246,7 +247,8 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    Services m_services;
+    WindowDialogs m_dialogs; // every box this window asks for opens over it
+    Services m_services;     // with m_dialogs as its dialogs
     ReportCommands m_reports;
 
 private:

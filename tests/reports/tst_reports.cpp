@@ -25,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -238,8 +239,11 @@ private slots:
     void copyFolders_data();
     void copyFolders();
     void copyFolderHoldingOutputFolder();
+    void copyFoldersAsksBeforeReplacing_data();
+    void copyFoldersAsksBeforeReplacing();
     void copyFoldersTellsTheOutcome_data();
     void copyFoldersTellsTheOutcome();
+    void copyFoldersNotStarted();
     void label4Click_data();
     void label4Click();
 };
@@ -812,14 +816,23 @@ void TestReports::fullDisk()
 
         reports.dialogs.messages.clear();
         reports.dialogs.answer(Answer::Yes);
+        struct statvfs space {};
+        ::statvfs(folder.constData(), &space);
+        const qint64 freeBefore = qint64(space.f_bavail * space.f_frsize);
         reports.commands.SaveFile(bigSource, "big.bin", ReportEdition::Grid);
-        seen << reports.dialogs.texts().last() << contents(reports.path("big.bin"));
+        ::statvfs(folder.constData(), &space);
+        // Refused before a byte is written.
+        seen << reports.dialogs.texts().last() << QString::number(freeBefore / 1024)
+             << (qint64(space.f_bavail * space.f_frsize) == freeBefore ? "untouched" : "written")
+             << contents(reports.path("big.bin"));
         seen << namesIn(folder).join(u'|');
         return seen;
     });
     QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const QString shown = QFile::decodeName(folder);
+    QVERIFY(observed->size() > 7);
+    const QString freeKilobytes = observed->at(7);
     const QStringList expected{
         "You are already having a file with the name " + shown +
             "/Folders List WithPath run.txt in the default folder.\r\nWould you still like to "
@@ -829,7 +842,10 @@ void TestReports::fullDisk()
         "kept",
         "kept",
         "kept",
-        "The file big.bin could not be replaced in " + shown + ": No space left on device.",
+        "The file big.bin could not be replaced in " + shown +
+            ": not enough free space: the file needs 200 kB, " + freeKilobytes + " kB are free.",
+        freeKilobytes,
+        "untouched",
         "old copy",
         "Files List - run.txt|Files List WithPath run.txt|Folders List - run.txt|"
         "Folders List WithPath run.txt|big.bin",
@@ -1079,26 +1095,29 @@ void TestReports::copyFolders()
     QFETCH(bool, folderPresent);
     QFETCH(QString, message);
     TestTree tree;
-    tree.folder("src/Strasse \xc3\xa9");
+    tree.folder("src/Strasse \xc3\xa9/inner");
+    tree.file("src/Strasse \xc3\xa9/inner/a.txt", 5);
     if (folderPresent)
         tree.folder("Kelvarin");
     Reports reports(tree.path("Kelvarin"));
-    // The shell shows its own progress and questions; cancelling them copies nothing.
-    bool folderThereForShell = false;
-    reports.shell.onCopy = [&](const QByteArray&, const QByteArray& destination) {
-        folderThereForShell = QFileInfo(QFile::decodeName(destination)).isDir();
-    };
     const QByteArray source = tree.path("src/Strasse \xc3\xa9");
 
     reports.commands.CopyFolders(source, "Strasse \xc3\xa9 (12kB)", edition);
 
-    QCOMPARE(reports.shell.requests,
-             (QList<RecordingShell::Request>{
-                 {RecordingShell::Kind::CopyTree, source, tree.path("Kelvarin")}}));
-    QVERIFY(folderThereForShell);
-    message.replace("%out", QFile::decodeName(tree.path("Kelvarin")));
+    const QString out = QFile::decodeName(tree.path("Kelvarin"));
+    QCOMPARE(reports.dialogs.progresses.size(), 1);
+    QCOMPARE(reports.dialogs.progresses[0].label,
+             "Copying '" + QFile::decodeName(source) + "' into '" + out + "'");
+    // The folder, its sub-folder and its file, counted before the copy.
+    QCOMPARE(reports.dialogs.reports.last(), std::make_pair(qint64(3), qint64(3)));
+    QVERIFY(
+        QFileInfo(QFile::decodeName(tree.path("Kelvarin/Strasse \xc3\xa9/inner/a.txt"))).isFile());
+    message.replace("%out", out);
     QCOMPARE(reports.dialogs.texts(), QStringList{message});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
+    QCOMPARE(reports.dialogs.messages[0].details, QString());
+    QCOMPARE(reports.dialogs.messages[0].paths, QStringList{out});
+    QCOMPARE(reports.shell.requests, QList<RecordingShell::Request>{});
 }
 
 void TestReports::copyFolderHoldingOutputFolder()
@@ -1114,13 +1133,82 @@ void TestReports::copyFolderHoldingOutputFolder()
                              " and cannot be copied into it."});
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
     }
-    QCOMPARE(reports.shell.requests, QList<RecordingShell::Request>{});
+    QCOMPARE(reports.dialogs.progresses.size(), 0);
 
     // A sibling whose name merely starts the same is copied.
     tree.folder("home/Kelv");
     reports.dialogs.messages.clear();
     reports.commands.CopyFolders(tree.path("home/Kelv"), "Kelv (0kB)", ReportEdition::List);
-    QCOMPARE(reports.shell.requests.size(), 1);
+    QCOMPARE(reports.dialogs.progresses.size(), 1);
+    QVERIFY(QFileInfo(QFile::decodeName(tree.path("home/Kelvarin/Kelv"))).isDir());
+}
+
+// The second copy of a folder asks before it replaces what the first one made.
+void TestReports::copyFoldersAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("expected"); // per file a, b/c, d: n new, o old
+    QTest::addColumn<bool>("cancelled");
+
+    using A = QList<Answer>;
+    QTest::newRow("Yes to All") << A{Answer::YesToAll} << 1 << QByteArray("nnn") << false;
+    QTest::newRow("No to All") << A{Answer::NoToAll} << 1 << QByteArray("ooo") << false;
+    QTest::newRow("No, then Yes to All")
+        << A{Answer::No, Answer::YesToAll} << 2 << QByteArray("onn") << false;
+    QTest::newRow("Yes, No, Yes") << A{Answer::Yes, Answer::No, Answer::Yes} << 3
+                                  << QByteArray("nno") << false;
+    QTest::newRow("Cancel") << A{Answer::Cancel} << 1 << QByteArray("ooo") << true;
+}
+
+void TestReports::copyFoldersAsksBeforeReplacing()
+{
+    QFETCH(QList<Answer>, answers);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, cancelled);
+    TestTree tree;
+    tree.folder("Kelvarin");
+    for (const char* file : {"Docs/a", "Docs/b/c", "Docs/d"}) {
+        tree.file(file);
+        putFile(tree.path(file), "old");
+    }
+    Reports reports(tree.path("Kelvarin"));
+    reports.commands.CopyFolders(tree.path("Docs"), "Docs (0kB)", ReportEdition::List);
+    for (const char* file : {"Docs/a", "Docs/b/c", "Docs/d"})
+        putFile(tree.path(file), "new");
+    reports.dialogs.messages.clear();
+    for (Answer answer : answers)
+        reports.dialogs.answer(answer);
+
+    reports.commands.CopyFolders(tree.path("Docs"), "Docs (0kB)", ReportEdition::List);
+
+    QVERIFY(reports.dialogs.scriptUsedUp());
+    QCOMPARE(reports.dialogs.unexpected, 0);
+    QCOMPARE(reports.dialogs.messages.size(), questions + 1);
+    // Files before sub-folders, each in byte order.
+    const char* const asked[] = {"/Docs/a", "/Docs/d", "/Docs/b/c"};
+    for (int i = 0; i < questions; ++i) {
+        const MessageRequest& question = reports.dialogs.messages[i];
+        const QString path = QFile::decodeName(tree.path("Kelvarin")) + QLatin1String(asked[i]);
+        QCOMPARE(question.text,
+                 "The item '" + path + "' already exists.\r\nWould you like to replace it?");
+        QCOMPARE(question.icon, MessageIcon::Question);
+        QCOMPARE(question.buttons, MessageButtons::YesNoAllCancel);
+        QCOMPARE(question.defaultButton, Answer::Yes);
+        QCOMPARE(question.paths, QStringList{path});
+    }
+    QByteArray found;
+    for (const char* file : {"Kelvarin/Docs/a", "Kelvarin/Docs/b/c", "Kelvarin/Docs/d"})
+        found += contents(tree.path(file)) == "new" ? 'n' : 'o';
+    QCOMPARE(found, expected);
+    const QString out = QFile::decodeName(tree.path("Kelvarin"));
+    QCOMPARE(reports.dialogs.texts().last(),
+             cancelled
+                 ? "Folder/ Sub-Folders of the Folder 'DOCS (0KB)' not fully copied to '" + out +
+                       "' folder: the copy was cancelled."
+                 : "Folder/ Sub-Folders of the Folder 'DOCS (0KB)' copied to '" + out + "' folder");
+    QCOMPARE(namesIn(tree.path("Kelvarin/Docs")), (QStringList{"a", "b", "d"}));
 }
 
 void TestReports::label4Click_data()
@@ -1159,7 +1247,7 @@ void TestReports::label4Click()
         QCOMPARE(reports.dialogs.texts(), QStringList());
     }
     const QList<RecordingShell::Request> expected{
-        {RecordingShell::Kind::ShowFolder, tree.path("Kelvarin"), {}}};
+        {RecordingShell::Kind::ShowFolder, tree.path("Kelvarin")}};
     QCOMPARE(reports.shell.requests, shown ? expected : QList<RecordingShell::Request>());
     // Shown means made first; nothing else makes it.
     QCOMPARE(reports.commands.outputFolder().exists(), shown);
@@ -1670,70 +1758,123 @@ void TestReports::saveFileOfOtherKinds()
 void TestReports::copyFoldersTellsTheOutcome_data()
 {
     QTest::addColumn<ReportEdition>("edition");
-    QTest::addColumn<CopyResult>("result");
+    QTest::addColumn<int>("locked");        // files that cannot be read
+    QTest::addColumn<bool>("lockedFolder"); // a folder that cannot be read
+    QTest::addColumn<bool>("closedTarget"); // a folder of the copy that cannot be written
+    QTest::addColumn<int>("cancelAt");      // items done when Cancel is pressed; -1: never
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<QStringList>("details");
 
-    using Outcome = CopyResult::Outcome;
-    const QList<CopyFailure> two{{"/src/Docs/a\xe9", QStringLiteral("Permission denied")},
-                                 {"/src/Docs/b", QStringLiteral("No space left on device")}};
-    QList<CopyFailure> twelve;
-    for (int i = 0; i < 12; ++i)
-        twelve.append({"/src/Docs/f" + QByteArray::number(i), QStringLiteral("Permission denied")});
-    QString twelveLines;
-    for (int i = 0; i < 10; ++i)
-        twelveLines += "\r\n/src/Docs/f" + QString::number(i) + " (Permission denied)";
-    twelveLines += "\r\nand 2 more";
+    auto failures = [](int from, int to) {
+        QStringList lines;
+        for (int i = from; i < to; ++i)
+            lines << "%src/f" + QString::number(i).rightJustified(2, u'0') + " (Permission denied)";
+        return lines;
+    };
+    const QString fiveLines = "\r\n" + failures(0, 5).join("\r\n");
 
-    QTest::newRow("list: copied") << ReportEdition::List << CopyResult{}
+    QTest::newRow("list: copied") << ReportEdition::List << 0 << false << false << -1
                                   << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to "
                                      "'%out' folder"
-                                  << MessageIcon::Information;
-    QTest::newRow("grid: copied") << ReportEdition::Grid << CopyResult{}
+                                  << MessageIcon::Information << QStringList();
+    QTest::newRow("grid: copied") << ReportEdition::Grid << 0 << false << false << -1
                                   << "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder"
-                                  << MessageIcon::Information;
+                                  << MessageIcon::Information << QStringList();
     QTest::newRow("list: cancelled")
-        << ReportEdition::List << CopyResult{Outcome::Cancelled, {}, {}}
+        << ReportEdition::List << 0 << false << false << 2
         << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' not fully copied to '%out' folder: "
            "the copy was cancelled."
-        << MessageIcon::Exclamation;
+        << MessageIcon::Exclamation << QStringList();
     QTest::newRow("grid: cancelled after failures")
-        << ReportEdition::Grid << CopyResult{Outcome::Cancelled, {}, two}
+        << ReportEdition::Grid << 2 << false << false << 3
         << "Folder/ Sub-Folders of DOCS (3KB) not fully copied to '%out' folder: the copy was "
-           "cancelled.\r\nThese items could not be copied:\r\n/src/Docs/a\uFFFD (Permission "
-           "denied)\r\n/src/Docs/b (No space left on device)"
-        << MessageIcon::Exclamation;
-    QTest::newRow("list: some items failed")
-        << ReportEdition::List << CopyResult{Outcome::Finished, {}, twelve}
-        << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to '%out' folder, except "
-           "these items:" +
-               twelveLines
-        << MessageIcon::Exclamation;
-    QTest::newRow("grid: refused before it began")
-        << ReportEdition::Grid
-        << CopyResult{Outcome::NotStarted,
-                      QStringLiteral("The folder '/src/Docs' cannot be read."),
-                      {}}
-        << "The folder '/src/Docs' cannot be read. Nothing was copied." << MessageIcon::Exclamation;
+           "cancelled.\r\n2 items could not be copied:" +
+               ("\r\n" + failures(0, 2).join("\r\n"))
+        << MessageIcon::Exclamation << QStringList();
+    QTest::newRow("list: one item failed")
+        << ReportEdition::List << 1 << false << false << -1
+        << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to '%out' folder, except 1 "
+           "item that could not be copied:\r\n%src/f00 (Permission denied)"
+        << MessageIcon::Exclamation << QStringList();
+    QTest::newRow("list: a folder that cannot be read")
+        << ReportEdition::List << 0 << true << false << -1
+        << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to '%out' folder, except 1 "
+           "item that could not be copied:\r\n%src/locked (Permission denied)"
+        << MessageIcon::Exclamation << QStringList();
+    QTest::newRow("grid: a folder not made, with what it holds")
+        << ReportEdition::Grid << 0 << false << true << -1
+        << "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder, except 3 items that "
+           "could not be copied:\r\n%out/Docs/sub/x (Permission denied)\r\n"
+           "%out/Docs/sub/y (Permission denied)"
+        << MessageIcon::Exclamation << QStringList();
+    QTest::newRow("grid: many failed, listed in the details")
+        << ReportEdition::Grid << 12 << true << false << -1
+        << "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder, except 13 items that "
+           "could not be copied:" +
+               fiveLines + "\r\nand 8 more, listed in the details"
+        << MessageIcon::Exclamation
+        << failures(0, 12) + QStringList{"%src/locked (Permission denied)"};
 }
 
 void TestReports::copyFoldersTellsTheOutcome()
 {
     QFETCH(ReportEdition, edition);
-    QFETCH(CopyResult, result);
+    QFETCH(int, locked);
+    QFETCH(bool, lockedFolder);
+    QFETCH(bool, closedTarget);
+    QFETCH(int, cancelAt);
     QFETCH(QString, message);
     QFETCH(MessageIcon, icon);
+    QFETCH(QStringList, details);
     TestTree tree;
-    tree.folder("Docs");
+    tree.folder("Kelvarin");
+    tree.file("Docs/readable", 1);
+    for (int i = 0; i < locked; ++i) {
+        const QByteArray name = "Docs/f" + QByteArray::number(i).rightJustified(2, '0');
+        tree.file(name, 1);
+        QVERIFY(::chmod(tree.path(name).constData(), 0000) == 0);
+    }
+    if (lockedFolder) {
+        tree.file("Docs/locked/x", 1);
+        QVERIFY(::chmod(tree.path("Docs/locked").constData(), 0000) == 0);
+    }
+    if (closedTarget) {
+        tree.file("Docs/sub/x", 1);
+        tree.file("Docs/sub/y/inner", 1);
+        tree.folder("Kelvarin/Docs/sub");
+        QVERIFY(::chmod(tree.path("Kelvarin/Docs/sub").constData(), 0555) == 0);
+    }
     Reports reports(tree.path("Kelvarin"));
-    reports.shell.copyResult = result;
+    if (cancelAt >= 0)
+        reports.dialogs.cancelProgressWhen([=](qint64 done, qint64) { return done >= cancelAt; });
 
-    reports.commands.CopyFolders(tree.path("Docs"), "Docs (3kB)", edition);
+    runWithoutFileAccessOverride(
+        [&] { reports.commands.CopyFolders(tree.path("Docs"), "Docs (3kB)", edition); });
+    ::chmod(tree.path("Docs/locked").constData(), 0755);
+    ::chmod(tree.path("Kelvarin/Docs/sub").constData(), 0755);
 
-    QCOMPARE(reports.shell.requests.size(), 1);
-    message.replace("%out", QFile::decodeName(tree.path("Kelvarin")));
+    const QString src = QFile::decodeName(tree.path("Docs"));
+    const QString out = QFile::decodeName(tree.path("Kelvarin"));
+    message.replace("%out", out).replace("%src", src);
     QCOMPARE(reports.dialogs.texts(), QStringList{message});
     QCOMPARE(reports.dialogs.messages[0].icon, icon);
+    QCOMPARE(reports.dialogs.messages[0].details,
+             details.replaceInStrings("%src", src).join(u'\n'));
+}
+
+void TestReports::copyFoldersNotStarted()
+{
+    TestTree tree;
+    Reports reports(tree.path("Kelvarin"));
+    const QByteArray missing = tree.path("gone");
+
+    reports.commands.CopyFolders(missing, "gone (0kB)", ReportEdition::Grid);
+
+    QCOMPARE(reports.dialogs.texts(),
+             QStringList{"The folder '" + QFile::decodeName(missing) +
+                         "' cannot be read: No such file or directory. Nothing was copied."});
+    QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
 }
 
 QTEST_GUILESS_MAIN(TestReports)

@@ -613,11 +613,11 @@ void TestSearch::actingOnItems_data()
 
     const QByteArray path = "/data/My Music/clip ü.mp3";
     QTest::newRow("show a folder")
-        << ItemAction::ShowFolder << QList<Request>{{Kind::ShowFolder, path, {}}}
+        << ItemAction::ShowFolder << QList<Request>{{Kind::ShowFolder, path}}
         << QByteArrayList{"close"};
-    QTest::newRow("reveal") << ItemAction::Reveal << QList<Request>{{Kind::Reveal, path, {}}}
+    QTest::newRow("reveal") << ItemAction::Reveal << QList<Request>{{Kind::Reveal, path}}
                             << QByteArrayList{"close"};
-    QTest::newRow("open") << ItemAction::Open << QList<Request>{{Kind::Open, path, {}}}
+    QTest::newRow("open") << ItemAction::Open << QList<Request>{{Kind::Open, path}}
                           << QByteArrayList{"close"};
     QTest::newRow("play") << ItemAction::Play << QList<Request>{}
                           << QByteArrayList{"close", "play " + path};

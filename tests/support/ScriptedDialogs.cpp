@@ -33,3 +33,34 @@ std::optional<QString> ScriptedDialogs::showInput(const InputRequest& request)
     m_inputs.pop_front();
     return next;
 }
+
+namespace {
+
+class ScriptedProgress final : public JobProgress {
+public:
+    ScriptedProgress(QList<std::pair<qint64, qint64>>& reports,
+                     const std::function<bool(qint64, qint64)>& cancelWhen)
+        : m_reports(reports), m_cancelWhen(cancelWhen)
+    {
+    }
+    bool report(qint64 done, qint64 total) override
+    {
+        m_reports.append({done, total});
+        m_cancelled = m_cancelled || (m_cancelWhen && m_cancelWhen(done, total));
+        return !m_cancelled;
+    }
+
+private:
+    QList<std::pair<qint64, qint64>>& m_reports;
+    const std::function<bool(qint64, qint64)>& m_cancelWhen;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+void ScriptedDialogs::showProgress(const ProgressRequest& request, const Job& job)
+{
+    progresses.append(request);
+    ScriptedProgress progress(reports, m_cancelWhen);
+    job(progress);
+}

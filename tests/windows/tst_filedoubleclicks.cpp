@@ -109,7 +109,7 @@ void TestFileDoubleClicks::firstFileRightAfterAListing()
               static_cast<QWidget*>(panel->closeLabel(1))})
             QVERIFY(row->isVisible() && panel->contentsRect().contains(row->geometry()));
     } else {
-        const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, path, {}}};
+        const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, path}};
         QCOMPARE(fixture.platform.shell.requests, expected);
         QVERIFY(!panel->isVisible());
     }
@@ -151,7 +151,7 @@ void TestFileDoubleClicks::resultActsOnItsOwnLine()
 
     doubleClickRow(window.List5, 0);
     QCOMPARE(window.Text2->path(), wanted);
-    const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, wanted, {}}};
+    const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, wanted}};
     QCOMPARE(fixture.platform.shell.requests, expected);
 }
 

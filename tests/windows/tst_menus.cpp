@@ -545,7 +545,7 @@ void TestMenus::commands_data()
     QTest::addColumn<QByteArray>("written"); // a file expected in the output folder
 
     using Kind = RecordingShell::Kind;
-    const int open = int(Kind::Open), reveal = int(Kind::Reveal), copy = int(Kind::CopyTree);
+    const int open = int(Kind::Open), reveal = int(Kind::Reveal);
     for (Edition edition : {Edition::List, Edition::Grid}) {
         const bool list = edition == Edition::List;
         const char* e = list ? "list" : "grid";
@@ -569,8 +569,8 @@ void TestMenus::commands_data()
         row("SaveContents of the folders")
             << (list ? "SaveList2Contents" : "SaveMSFlexGrid2Contents") << QByteArray("Data/Docs")
             << "" << -1 << QByteArray() << "" << QByteArray("Folder List WithPath saved.txt");
-        row("CopyFolders") << "CopyFolders" << QByteArray("Data/Docs") << "" << copy
-                           << QByteArray("Data/Docs") << "" << QByteArray();
+        row("CopyFolders") << "CopyFolders" << QByteArray("Data/Docs") << "" << -1 << QByteArray()
+                           << "" << QByteArray("Docs/a/z");
         row("OpenThisFile on an mp3") << "OpenThisFile" << QByteArray("Data/song.mp3") << "" << open
                                       << QByteArray("Data/song.mp3") << "" << QByteArray();
         row("LocateThisFile") << "LocateThisFile" << QByteArray("Data/Report.txt") << "" << reveal
@@ -645,11 +645,8 @@ void TestMenus::commands()
     menus.choose(item);
 
     QList<RecordingShell::Request> requests;
-    if (shellKind == int(RecordingShell::Kind::CopyTree))
-        requests.append({RecordingShell::Kind::CopyTree, fixture.tree.path(shellPath),
-                         QFile::encodeName(m_home.path() + QStringLiteral("/Kelvarin"))});
-    else if (shellKind >= 0)
-        requests.append({RecordingShell::Kind(shellKind), fixture.tree.path(shellPath), {}});
+    if (shellKind >= 0)
+        requests.append({RecordingShell::Kind(shellKind), fixture.tree.path(shellPath)});
     QCOMPARE(fixture.platform.shell.requests, requests);
     if (!message.isEmpty()) {
         const QString root = displayText(fixture.tree.root());
@@ -665,7 +662,9 @@ void TestMenus::commands()
         QVERIFY(fixture.platform.dialogs.scriptUsedUp());
         const QString target = m_home.path() + QStringLiteral("/Kelvarin/") + written;
         QVERIFY2(QFile::exists(target), qPrintable(target));
-        QFile::remove(target);
+        const QString top = m_home.path() + QStringLiteral("/Kelvarin/") +
+                            QString::fromUtf8(written.left(written.indexOf('/')));
+        QVERIFY(QFileInfo(top).isDir() ? QDir(top).removeRecursively() : QFile::remove(top));
         QCOMPARE(fixture.platform.dialogs.messages.last().icon, MessageIcon::Information);
     }
     // The commands change no path box, and the media panel stays hidden.
@@ -693,9 +692,8 @@ void TestMenus::commandsRightAfterListing_data()
             << edition << "OpenThisFile" << int(Kind::Open) << false;
         QTest::addRow("%s LocateThisFile", e)
             << edition << "LocateThisFile" << int(Kind::Reveal) << false;
-        QTest::addRow("%s CopyFolders", e)
-            << edition << "CopyFolders" << int(Kind::CopyTree) << true;
-        // No shell request: the file is copied into the output folder.
+        // No shell request: the folder or file is copied into the output folder.
+        QTest::addRow("%s CopyFolders", e) << edition << "CopyFolders" << -1 << true;
         QTest::addRow("%s save the file", e)
             << edition << (edition == Edition::List ? "SaveFile_3" : "SaveFileTo_MSF3") << -1
             << false;
@@ -734,14 +732,13 @@ void TestMenus::commandsRightAfterListing()
     if (shellKind < 0) {
         const QString copy =
             output + QLatin1Char('/') + QFileInfo(QFile::decodeName(expected)).fileName();
-        QVERIFY2(QFile::remove(copy), qPrintable(copy));
+        QVERIFY2(folder ? QFileInfo(copy).isDir() && QDir(copy).removeRecursively()
+                        : QFile::remove(copy),
+                 qPrintable(copy));
         QCOMPARE(fixture.platform.shell.requests, {});
         return;
     }
-    const auto kind = RecordingShell::Kind(shellKind);
-    const QByteArray destination =
-        kind == RecordingShell::Kind::CopyTree ? QFile::encodeName(output) : QByteArray();
-    const QList<RecordingShell::Request> requests{{kind, expected, destination}};
+    const QList<RecordingShell::Request> requests{{RecordingShell::Kind(shellKind), expected}};
     QCOMPARE(fixture.platform.shell.requests, requests);
 }
 

@@ -990,7 +990,7 @@ void TestWindows::fileDoubleClicks()
             QVERIFY(!panel->isHidden());
         } else {
             const QList<RecordingShell::Request> expected{
-                {RecordingShell::Kind(shellRequest), path, {}}};
+                {RecordingShell::Kind(shellRequest), path}};
             QCOMPARE(fixture.platform.shell.requests, expected);
             QVERIFY(panel->isHidden());
         }
@@ -1063,8 +1063,8 @@ void TestWindows::folderDoubleClicks()
     doubleClick();
     window.Option1->setChecked(true);
     doubleClick();
-    const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Reveal, folder, {}},
-                                                  {RecordingShell::Kind::Open, folder, {}}};
+    const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Reveal, folder},
+                                                  {RecordingShell::Kind::Open, folder}};
     QCOMPARE(fixture.platform.shell.requests, expected);
 }
 
