@@ -1,5 +1,6 @@
 #include "CopyProgress.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QThread>
@@ -13,6 +14,18 @@ static QWidget* windowOf(QObject* owner)
 {
     auto* widget = qobject_cast<QWidget*>(owner);
     return widget ? widget->window() : nullptr;
+}
+
+StayingProgressDialog::StayingProgressDialog(QWidget* parent) : QProgressDialog(parent)
+{
+    // Cancelling hides the dialog otherwise.
+    disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+}
+
+void StayingProgressDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    emit canceled();
 }
 
 CopyProgress::CopyProgress(const ProgressRequest& request)

@@ -70,6 +70,15 @@ int FolderStack::pop()
 
 int FolderStack::reopen(std::size_t index, int side)
 {
+    const int error = reopenOnce(index, side);
+    // Out of descriptors: the ones kept for later go first.
+    if ((error == EMFILE || error == ENFILE) && releaseKept(index))
+        return reopenOnce(index, side);
+    return error;
+}
+
+int FolderStack::reopenOnce(std::size_t index, int side)
+{
     Level& level = m_levels[index];
     const int child = m_levels[index + 1].fd[side];
     if (child >= 0) {
@@ -100,11 +109,11 @@ int FolderStack::reopen(std::size_t index, int side)
     return 0;
 }
 
-bool FolderStack::releaseKept()
+bool FolderStack::releaseKept(std::size_t except)
 {
     bool released = false;
     for (std::size_t i = 1; i + 1 < m_levels.size(); ++i) {
-        if (m_levels[i].fd[0] >= 0 || m_levels[i].fd[1] >= 0) {
+        if (i != except && (m_levels[i].fd[0] >= 0 || m_levels[i].fd[1] >= 0)) {
             close(m_levels[i]);
             released = true;
         }

@@ -52,12 +52,13 @@ public:
     // Leaves the top folder and opens the descriptors of the one above again where they were
     // given up. Returns 0, or the errno when that failed (its descriptors stay -1).
     int pop();
-    // Gives up the descriptors of every folder between the start and the top, for when the
-    // process has run out of them. False when there were none to give up.
-    bool releaseKept();
+    // Gives up the descriptors of every folder between the start and the top (but `except`),
+    // for when the process has run out of them. False when there were none to give up.
+    bool releaseKept(std::size_t except = 0);
 
 private:
     int reopen(std::size_t index, int side);
+    int reopenOnce(std::size_t index, int side);
     void close(Level& level);
 
     std::vector<Level> m_levels;

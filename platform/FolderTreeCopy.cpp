@@ -92,6 +92,11 @@ static int keptLevels(int descriptors)
     return std::max(1, descriptors / 2);
 }
 
+static bool outOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 static CopyResult notStarted(const QString& error)
 {
     return {CopyResult::Outcome::NotStarted, error, {}, 0, 0};
@@ -440,15 +445,21 @@ void CopyRun::copyFile(Level& level, const QByteArray& name, const struct stat& 
     const Target target = clearTarget(level.fd[kTarget], name, false);
     if (target != Target::Free && target != Target::Replace)
         return;
-    ReplacingFile copy(level.fd[kTarget], name, ReplacingFile::ReadOnlyTarget::Replace);
-    copy.takeAttributesFrom(status);
-    // Synced file by file, so a crash never leaves a short file under the name; the folders'
-    // own entries are not synced, which only decides whether the copy is there after a crash.
-    if (copy.open() && copy.copyFrom(from, opened, [this](qint64) { return keepGoing(); }) &&
-        copy.commit(false))
+    for (bool retried = false;; retried = true) {
+        ReplacingFile copy(level.fd[kTarget], name, ReplacingFile::ReadOnlyTarget::Replace);
+        copy.takeAttributesFrom(status);
+        // Synced file by file, so a crash never leaves a short file under the name; the
+        // folders' own entries are not synced, which only decides whether the copy is there
+        // after a crash.
+        if (copy.open() && copy.copyFrom(from, opened, [this](qint64) { return keepGoing(); }) &&
+            copy.commit(false))
+            return;
+        if (!retried && outOfDescriptors(copy.error()) && m_folders.releaseKept())
+            continue;
+        if (copy.error() != ECANCELED)
+            fail(kTarget, name, copy.errorText());
         return;
-    if (copy.error() != ECANCELED)
-        fail(kTarget, name, copy.errorText());
+    }
 }
 
 void CopyRun::copyLink(Level& level, const QByteArray& name, const struct stat& status)

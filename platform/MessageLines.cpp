@@ -5,19 +5,22 @@
 // The places a line of `line` may end at: the index of the character that would begin the next.
 static std::vector<qsizetype> breaksIn(QStringView line, const QStringList& paths)
 {
-    std::vector<bool> inPath(std::size_t(line.size()), false);
+    enum Place : char { Outside, PathStart, InPath };
+    std::vector<Place> places(std::size_t(line.size()), Outside);
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
         for (qsizetype at = line.indexOf(path); at >= 0; at = line.indexOf(path, at + 1)) {
             for (qsizetype i = at; i < at + path.size(); ++i)
-                inPath[std::size_t(i)] = true;
+                places[std::size_t(i)] = i == at ? PathStart : InPath;
         }
     }
     std::vector<qsizetype> breaks;
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         const QChar c = line[i];
-        if (inPath[std::size_t(i)] ? c == u'/' : (c == u' ' || c == u'\t'))
+        // Not after a path's leading "/": the path would begin at the end of a line.
+        const Place place = places[std::size_t(i)];
+        if (place == InPath ? c == u'/' : place == Outside && (c == u' ' || c == u'\t'))
             breaks.push_back(i + 1);
     }
     return breaks;

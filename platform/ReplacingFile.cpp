@@ -238,7 +238,9 @@ bool ReplacingFile::finish()
         return fail(m_error ? m_error : EBADF);
     if (!flush())
         return false;
-    if (!keepAttributes() || ::fsync(m_fd) != 0)
+    // The data and what it takes to read it back: enough that a crash never leaves a short file
+    // under the name.
+    if (!keepAttributes() || ::fdatasync(m_fd) != 0)
         return fail(errno);
     const int fd = m_fd;
     m_fd = -1;

@@ -235,6 +235,9 @@ private slots:
     void saveFileKeepsAttributes();
     void saveFileOfOtherKinds_data();
     void saveFileOfOtherKinds();
+    void saveFileCancelled_data();
+    void saveFileCancelled();
+    void copiesKeepHolesAndRefuseWhatDoesNotFit();
 
     void copyFolders_data();
     void copyFolders();
@@ -831,8 +834,8 @@ void TestReports::fullDisk()
     QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const QString shown = QFile::decodeName(folder);
-    QVERIFY(observed->size() > 7);
-    const QString freeKilobytes = observed->at(7);
+    QVERIFY(observed.lines.size() > 7);
+    const QString freeKilobytes = observed.lines.at(7);
     const QStringList expected{
         "You are already having a file with the name " + shown +
             "/Folders List WithPath run.txt in the default folder.\r\nWould you still like to "
@@ -1637,7 +1640,8 @@ void TestReports::replacedFilesKeepModeAndGroup()
 {
     TestTree tree;
     tree.folder("Kelvarin");
-    const mode_t modes[] = {0640, 0604, 0660, 0600, 0620};
+    // The set-user-ID and set-group-ID bits never carry over: the new file is the writer's.
+    const mode_t modes[] = {04777, 02640, 06660, 0600, 0620};
     const Observed observed = inChildOf(ChildSetup::PrivateMountsAndSecondGroup, [&] {
         Reports reports(tree.path("Kelvarin"));
         const QByteArray one = reports.path("Folder List WithPath same.txt");
@@ -1646,8 +1650,9 @@ void TestReports::replacedFilesKeepModeAndGroup()
                                        one};
         for (int i = 0; i < 5; ++i) {
             putFile(replaced[i], "old");
-            if (::chmod(replaced[i].constData(), modes[i]) != 0 ||
-                ::chown(replaced[i].constData(), uid_t(-1), secondGroup()) != 0)
+            // The mode after the group: a change of group clears the set-ID bits.
+            if (::chown(replaced[i].constData(), uid_t(-1), secondGroup()) != 0 ||
+                ::chmod(replaced[i].constData(), modes[i]) != 0)
                 childFailsWithErrno("giving " + replaced[i] + " its mode and group");
         }
         const Listing listing = smallListing();
@@ -1685,7 +1690,7 @@ void TestReports::replacedFilesKeepModeAndGroup()
     ::umask(mask);
     QStringList expected{"script used up"};
     for (const mode_t mode : modes)
-        expected << QString::number(mode, 8) + QStringLiteral(" second group new");
+        expected << QString::number(mode & 0777, 8) + QStringLiteral(" second group new");
     expected << QString::number(0666 & ~mask, 8) + QStringLiteral(" own group new");
     QCOMPARE(observed.lines, expected);
 }
@@ -1753,6 +1758,174 @@ void TestReports::saveFileOfOtherKinds()
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
         QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList());
     }
+}
+
+namespace {
+
+// A file's length and where its data lies, e.g. "1073741824: 0-4096 536870912-536875008".
+QString extentsOf(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return QStringLiteral("missing");
+    QString text = QString::number(status.st_size) + u':';
+    for (off_t at = 0; at < status.st_size;) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0)
+            break;
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        text += u' ' + QString::number(data) + u'-' + QString::number(hole);
+        at = hole;
+    }
+    ::close(fd);
+    return text;
+}
+
+qint64 allocatedOf(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 ? qint64(status.st_blocks) * 512 : -1;
+}
+
+void putSparse(const QByteArray& path, qint64 length, const QList<qint64>& blocksAt)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'd');
+    for (qint64 at : blocksAt)
+        QCOMPARE(::pwrite(fd, block.constData(), 4096, off_t(at)), ssize_t(4096));
+    QCOMPARE(::ftruncate(fd, off_t(length)), 0);
+    ::close(fd);
+}
+
+qint64 freeBytes(const QByteArray& folder)
+{
+    struct statvfs space {};
+    return ::statvfs(folder.constData(), &space) == 0 ? qint64(space.f_bavail * space.f_frsize)
+                                                      : -1;
+}
+
+} // namespace
+
+// On a tmpfs of 8 MiB: a file of 1 GiB with three blocks of data is copied as such, by both
+// commands; a file whose data needs more room than is left is refused before a byte is written.
+void TestReports::copiesKeepHolesAndRefuseWhatDoesNotFit()
+{
+    TestTree tree;
+    tree.folder("disk");
+    const QByteArray disk = tree.path("disk");
+    const Observed observed = inSmallTmpfs(
+        disk,
+        [&] {
+            QStringList seen;
+            for (const char* folder : {"/Kelvarin", "/src", "/big"})
+                ::mkdir((disk + folder).constData(), 0755);
+            const QByteArray sparse = disk + "/src/sparse.bin";
+            putSparse(sparse, qint64(1) << 30, {0, qint64(1) << 29, (qint64(1) << 30) - 4096});
+            const QByteArray full = disk + "/big/full.bin";
+            putFile(full, QByteArray(5 * 1024 * 1024, 'f'));
+            Reports reports(disk + "/Kelvarin");
+
+            reports.commands.SaveFile(sparse, "sparse.bin", ReportEdition::Grid);
+            seen << reports.dialogs.texts().last() << extentsOf(sparse)
+                 << extentsOf(reports.path("sparse.bin"))
+                 << QString::number(allocatedOf(reports.path("sparse.bin")));
+            reports.commands.CopyFolders(disk + "/src", "src (12kB)", ReportEdition::List);
+            seen << reports.dialogs.texts().last() << extentsOf(reports.path("src/sparse.bin"));
+
+            const qint64 before = freeBytes(disk);
+            seen << QString::number(before / 1024);
+            reports.commands.SaveFile(full, "full.bin", ReportEdition::Grid);
+            seen << reports.dialogs.texts().last();
+            reports.commands.CopyFolders(disk + "/big", "big (5120kB)", ReportEdition::Grid);
+            seen << reports.dialogs.texts().last();
+            seen << (freeBytes(disk) == before ? "untouched" : "written");
+            seen << namesIn(disk + "/Kelvarin").join(u'|')
+                 << namesIn(disk + "/Kelvarin/big").join(u'|');
+            return seen;
+        },
+        "size=8m");
+    QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
+
+    QVERIFY(observed.lines.size() > 6);
+    const QString out = QFile::decodeName(disk + "/Kelvarin");
+    const QString extents = "1073741824: 0-4096 536870912-536875008 1073737728-1073741824";
+    const QString left = observed.lines.at(6);
+    const QString tooBig =
+        "not enough free space: the file needs 5120 kB, " + left + " kB are free";
+    const QStringList expected{
+        "File SPARSE.BIN saved successfully in " + out + ".",
+        extents,
+        extents,
+        QString::number(3 * 4096),
+        "Folder/ Sub-Folders of the Folder 'SRC (12KB)' copied to '" + out + "' folder",
+        extents,
+        left,
+        "The file full.bin could not be saved in " + out + ": " + tooBig + ".",
+        "Folder/ Sub-Folders of BIG (5120KB) copied to '" + out +
+            "' folder, except 1 item that could not be copied:\r\n" + out + "/big/full.bin (" +
+            tooBig + ")",
+        "untouched",
+        "big|sparse.bin|src",
+        "",
+    };
+    QCOMPARE(observed.lines, expected);
+}
+
+void TestReports::saveFileCancelled_data()
+{
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("new") << false;
+    QTest::newRow("replacing") << true;
+}
+
+// A cancel in the progress box leaves the output folder as it was.
+void TestReports::saveFileCancelled()
+{
+    QFETCH(bool, replacing);
+    TestTree tree;
+    tree.folder("disk");
+    const QByteArray disk = tree.path("disk");
+    // On a tmpfs, which never shares blocks: the copy goes piece by piece.
+    const Observed observed = inSmallTmpfs(
+        disk,
+        [&] {
+            QStringList seen;
+            ::mkdir((disk + "/Kelvarin").constData(), 0755);
+            const QByteArray source = disk + "/big.bin";
+            putFile(source, QByteArray(3 * 1024 * 1024, 'n'));
+            Reports reports(disk + "/Kelvarin");
+            if (replacing) {
+                putFile(reports.path("big.bin"), "old");
+                reports.dialogs.answer(Answer::Yes);
+            }
+            reports.dialogs.cancelProgressWhen([](qint64 done, qint64) { return done > 0; });
+
+            reports.commands.SaveFile(source, "big.bin", ReportEdition::Grid);
+
+            seen << reports.dialogs.texts().last();
+            for (const ProgressRequest& progress : reports.dialogs.progresses)
+                seen << progress.label;
+            for (const auto& [done, total] : reports.dialogs.reports)
+                seen << QString::number(done) + u'/' + QString::number(total);
+            seen << namesIn(disk + "/Kelvarin").join(u'|')
+                 << QString::fromLatin1(contents(reports.path("big.bin")).left(16));
+            return seen;
+        },
+        "size=16m");
+    QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
+
+    const QString out = QFile::decodeName(disk + "/Kelvarin");
+    const QStringList expected{
+        "The file big.bin was not " + QString(replacing ? "replaced" : "saved") + " in " + out +
+            ": the copy was cancelled.",
+        "Copying '" + QFile::decodeName(disk) + "/big.bin' into '" + out + "'",
+        "1048576/3145728",
+        replacing ? "big.bin" : "",
+        replacing ? "old" : "<missing>",
+    };
+    QCOMPARE(observed.lines, expected);
 }
 
 void TestReports::copyFoldersTellsTheOutcome_data()
