@@ -36,6 +36,18 @@ static QString capitals(const QByteArray& text)
     return QLocale().toUpper(displayText(text));
 }
 
+// A message that holds paths: its lines break inside them only after a "/".
+static MessageRequest aboutPaths(const QString& text, MessageIcon icon, const QStringList& paths,
+                                 MessageButtons buttons = MessageButtons::Ok)
+{
+    MessageRequest request;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.paths = paths;
+    return request;
+}
+
 static QString countLine(const char* start, qsizetype count)
 {
     return QLatin1StringView(start) + QString::number(count) + QStringLiteral("):");
@@ -86,9 +98,9 @@ void ReportCommands::reportFolderFailure(int error) const
     const QString why = error == ENOTDIR && ::lstat(m_outputFolder.path().constData(), &status) == 0
                             ? QStringLiteral("a file of that name is in its place")
                             : qt_error_string(error);
-    m_dialogs.message(QStringLiteral("The folder ") + folder +
-                          QStringLiteral(" could not be created: ") + why + u'.',
-                      MessageIcon::Exclamation);
+    m_dialogs.message(aboutPaths(QStringLiteral("The folder ") + folder +
+                                     QStringLiteral(" could not be created: ") + why + u'.',
+                                 MessageIcon::Exclamation, {folder}));
 }
 
 bool ReportCommands::outputFolderReady() const
@@ -131,8 +143,8 @@ bool ReportCommands::confirmReplace(const QByteArray& path) const
                              kLineEnd +
                              QStringLiteral("Would you still like to save by and replace the "
                                             "original file?");
-    return m_dialogs.message(question, MessageIcon::Critical, MessageButtons::YesNoCancel) ==
-           Answer::Yes;
+    return m_dialogs.message(aboutPaths(question, MessageIcon::Critical, {displayText(path)},
+                                        MessageButtons::YesNoCancel)) == Answer::Yes;
 }
 
 WritingTicks ReportCommands::CreateTextFiles(const ListingSnapshot& listing, ReportEdition edition,
@@ -212,7 +224,10 @@ WritingTicks ReportCommands::CreateTextFiles(const ListingSnapshot& listing, Rep
         showStatus(caption, true);
         done += kLineEnd + kLineEnd + QStringLiteral("Files created in: ") + caption;
     }
-    m_dialogs.message(done, MessageIcon::Information);
+    QStringList shownPaths;
+    for (const QByteArray& path : paths)
+        shownPaths.append(displayText(path));
+    m_dialogs.message(aboutPaths(done, MessageIcon::Information, shownPaths));
     showStatus(caption, false);
     return ticks;
 }
@@ -263,9 +278,10 @@ void ReportCommands::SaveListContents(const ListingSnapshot& listing, SavedList 
         reportWriteFailure(error);
         return;
     }
-    m_dialogs.message(QStringLiteral("Following Text File created & saved successfully:\t\t") +
-                          kLineEnd + kLineEnd + displayText(path),
-                      MessageIcon::Information);
+    m_dialogs.message(
+        aboutPaths(QStringLiteral("Following Text File created & saved successfully:\t\t") +
+                       kLineEnd + kLineEnd + displayText(path),
+                   MessageIcon::Information, {displayText(path)}));
 }
 
 // What an item that is not a regular file or a link is, for the message that refuses it.
@@ -294,23 +310,24 @@ ReportCommands::FileCopy ReportCommands::copyFileBytes(const QByteArray& sourceP
                                                        const QString& failureText) const
 {
     const auto readFailure = [&](int error) {
-        m_dialogs.message(QStringLiteral("The file ") + displayText(sourcePath) +
-                              QStringLiteral(" could not be read: ") + qt_error_string(error) +
-                              u'.',
-                          MessageIcon::Exclamation);
+        m_dialogs.message(aboutPaths(QStringLiteral("The file ") + displayText(sourcePath) +
+                                         QStringLiteral(" could not be read: ") +
+                                         qt_error_string(error) + u'.',
+                                     MessageIcon::Exclamation, {displayText(sourcePath)}));
         return FileCopy::Failed;
     };
     const auto writeFailure = [&](const QString& reason) {
-        m_dialogs.message(failureText + reason + u'.', MessageIcon::Exclamation);
+        m_dialogs.message(aboutPaths(failureText + reason + u'.', MessageIcon::Exclamation,
+                                     {m_outputFolder.displayPath()}));
         return FileCopy::Failed;
     };
     // Opening a FIFO waits for a writer and a device reads without end: only regular files are
     // read, and they are told apart before anything is opened.
     const auto notAFile = [&](mode_t mode) {
-        m_dialogs.message(QStringLiteral("The file ") + displayText(sourcePath) +
-                              QStringLiteral(" cannot be copied: it is ") + kindOf(mode) +
-                              QStringLiteral(", not a regular file."),
-                          MessageIcon::Exclamation);
+        m_dialogs.message(aboutPaths(QStringLiteral("The file ") + displayText(sourcePath) +
+                                         QStringLiteral(" cannot be copied: it is ") +
+                                         kindOf(mode) + QStringLiteral(", not a regular file."),
+                                     MessageIcon::Exclamation, {displayText(sourcePath)}));
         return FileCopy::Failed;
     };
 
@@ -384,8 +401,8 @@ void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fi
                                       : QStringLiteral("File ") + shownName +
                                             QStringLiteral(" exists in the Folder '")) +
                                  folder + QStringLiteral("'. Would you like to replace this file?");
-        if (m_dialogs.message(question, MessageIcon::Exclamation, MessageButtons::YesNo) !=
-            Answer::Yes)
+        if (m_dialogs.message(aboutPaths(question, MessageIcon::Exclamation, {folder},
+                                         MessageButtons::YesNo)) != Answer::Yes)
             return;
     }
     const QString failure = QStringLiteral("The file ") + displayText(fileName) +
@@ -396,20 +413,20 @@ void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fi
     case FileCopy::Copied:
         break;
     case FileCopy::Cancelled:
-        m_dialogs.message(QStringLiteral("The file ") + displayText(fileName) +
-                              (replacing ? QStringLiteral(" was not replaced in ")
-                                         : QStringLiteral(" was not saved in ")) +
-                              folder + QStringLiteral(": the copy was cancelled."),
-                          MessageIcon::Exclamation);
+        m_dialogs.message(aboutPaths(QStringLiteral("The file ") + displayText(fileName) +
+                                         (replacing ? QStringLiteral(" was not replaced in ")
+                                                    : QStringLiteral(" was not saved in ")) +
+                                         folder + QStringLiteral(": the copy was cancelled."),
+                                     MessageIcon::Exclamation, {folder}));
         return;
     case FileCopy::Failed:
         return;
     }
-    m_dialogs.message(QStringLiteral("File ") + shownName +
-                          (replacing ? QStringLiteral(" replaced successfully in ")
-                                     : QStringLiteral(" saved successfully in ")) +
-                          folder + u'.',
-                      MessageIcon::Information);
+    m_dialogs.message(aboutPaths(QStringLiteral("File ") + shownName +
+                                     (replacing ? QStringLiteral(" replaced successfully in ")
+                                                : QStringLiteral(" saved successfully in ")) +
+                                     folder + u'.',
+                                 MessageIcon::Information, {folder}));
 }
 
 void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray& sizeEntry,
@@ -428,10 +445,11 @@ void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray&
     if (!source.isEmpty() &&
         (destination == source ||
          destination.startsWith(source.endsWith('/') ? source : source + '/'))) {
-        m_dialogs.message(QStringLiteral("The folder ") + displayText(folderPath) +
-                              QStringLiteral(" holds the folder ") + m_outputFolder.displayPath() +
-                              QStringLiteral(" and cannot be copied into it."),
-                          MessageIcon::Exclamation);
+        m_dialogs.message(aboutPaths(
+            QStringLiteral("The folder ") + displayText(folderPath) +
+                QStringLiteral(" holds the folder ") + m_outputFolder.displayPath() +
+                QStringLiteral(" and cannot be copied into it."),
+            MessageIcon::Exclamation, {displayText(folderPath), m_outputFolder.displayPath()}));
         return;
     }
 
@@ -542,7 +560,9 @@ void ReportCommands::Label4_Click(int index)
     const QString question = QStringLiteral("Listed files are saved in the folder ") +
                              m_outputFolder.displayPath() +
                              QStringLiteral("/. Would you like to open this Folder?");
-    if (m_dialogs.message(question, MessageIcon::Information, MessageButtons::YesNo) != Answer::Yes)
+    if (m_dialogs.message(aboutPaths(question, MessageIcon::Information,
+                                     {m_outputFolder.displayPath() + u'/'},
+                                     MessageButtons::YesNo)) != Answer::Yes)
         return;
     if (const int error = m_outputFolder.ensureExists()) {
         reportFolderFailure(error);

@@ -77,8 +77,11 @@ void MainWindowCore::ShowSerialNo2_Click()
 
 void MainWindowCore::ShowFolderPath_Click()
 {
-    m_services.dialogs.message(QStringLiteral("Selected Folder Path is:\r\n\r\n") +
-                               capitals(selectedFolderPath()));
+    MessageRequest message;
+    const QString path = capitals(selectedFolderPath());
+    message.text = QStringLiteral("Selected Folder Path is:\r\n\r\n") + path;
+    message.paths = {path}; // broken only after a "/"
+    m_services.dialogs.message(message);
 }
 
 void MainWindowCore::OpenThisFile_Click()

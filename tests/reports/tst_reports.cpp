@@ -468,6 +468,11 @@ void TestReports::createTextFiles()
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
     QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::Ok);
     QCOMPARE(reports.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
+    // Its lines break inside a path only after a "/".
+    QStringList paths;
+    for (const char* stem : kStems)
+        paths << folder + u'/' + QLatin1String(stem) + "run.txt";
+    QCOMPARE(reports.dialogs.messages[0].paths, paths);
     QCOMPARE(reports.dialogs.unexpected, 0);
 
     using Status = QList<QPair<QString, bool>>;
@@ -999,6 +1004,8 @@ void TestReports::saveFile()
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
         QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::YesNo);
     }
+    for (const MessageRequest& message : std::as_const(reports.dialogs.messages))
+        QCOMPARE(message.paths, QStringList{folder});
     if (expected.size() > int(present))
         QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::Information);
 

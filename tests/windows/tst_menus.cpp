@@ -657,6 +657,8 @@ void TestMenus::commands()
         QCOMPARE(shown.icon, MessageIcon::None);
         QCOMPARE(shown.buttons, MessageButtons::Ok);
         QCOMPARE(shown.title, QStringLiteral("Tavrolin"));
+        if (item == QLatin1String("ShowFolderPath"))
+            QCOMPARE(shown.paths, QStringList{message.mid(message.indexOf(u'/'))});
     }
     if (!written.isEmpty()) {
         QVERIFY(fixture.platform.dialogs.scriptUsedUp());
