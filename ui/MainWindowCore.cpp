@@ -71,8 +71,9 @@ constexpr int kNarrowTwips = 10530;
 } // namespace
 
 MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWidget* parent)
-    : QWidget(parent), m_dialogs(services.dialogs, this),
-      m_services{m_dialogs, services.shell, services.volumes, services.clock, services.rights},
+    : QWidget(parent),
+      m_dialogs(services.dialogs, this), m_services{m_dialogs, services.shell, services.volumes,
+                                                    services.clock, services.rights},
       m_reports(m_dialogs, services.shell, services.clock), m_walk(this),
       m_volumeWatch(services.volumes, this)
 {

@@ -1,7 +1,6 @@
-#include "ByteTree.h"
 #include "FolderStack.h"
 #include "PlatformTests.h"
-#include "TemporaryTree.h"
+#include "TestTree.h"
 
 #include <QTest>
 
@@ -60,14 +59,14 @@ private slots:
 
 private:
     QByteArray m_root;
-    std::unique_ptr<TemporaryTree> m_dir;
+    std::unique_ptr<TestTree> m_dir;
 };
 
 void TestFolderStack::init()
 {
-    m_dir = std::make_unique<TemporaryTree>();
+    m_dir = std::make_unique<TestTree>();
     QVERIFY(m_dir->isValid());
-    m_root = m_dir->path();
+    m_root = m_dir->root();
     QVERIFY(buildTree(m_root + "/src", {{"a", 'd'}, {"a/b", 'd'}, {"a/b/c", 'd'}}));
     QVERIFY(buildTree(m_root + "/dst", {{"a", 'd'}, {"a/b", 'd'}, {"a/b/c", 'd'}}));
 }
