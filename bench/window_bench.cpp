@@ -416,14 +416,18 @@ int treeBench(const char* folder, int runs)
     std::printf("  %-40s %8s %8s %7s\n", "", "best", "median", "x walk");
     std::printf("  %-40s %8.0f %8.0f %7.2f\n", "the walk alone (floor of the window)", walk,
                 walks.median("walk"), 1.0);
+    // The goal is for a tree of a million files; a smaller one is shown, not judged.
+    const bool judged = warm->at("files") >= 1'000'000;
     auto windowLines = [&](const char* title, const Series& series, bool withBus) {
         const double painted = series.best("painted");
         std::printf("  %-40s %8.0f %8.0f %7.2f  %s\n", title, painted, series.median("painted"),
-                    painted / walk, verdict(painted <= 1.25 * walk));
+                    painted / walk, judged ? verdict(painted <= 1.25 * walk) : "");
         const Figures& best = series.bestRun("painted");
         std::printf("  %-40s %8.0f\n", "    of which the walk in the window", best.at("walk"));
-        std::printf("  %-40s %8.0f\n", "    of which after the walk",
-                    best.at("painted") - best.at("walk"));
+        // The walk itself moves from run to run; against the walk of the same run, what is left
+        // is what the window adds.
+        std::printf("  %-40s %8.0f %8s %7.2f\n", "    of which after the walk",
+                    best.at("painted") - best.at("walk"), "", best.at("painted") / best.at("walk"));
         std::printf("  %-40s %8.0f\n", "    window thread's CPU time", best.at("uicpu"));
         std::printf("  %-40s %8.0f\n", "    longest the window did not respond", best.at("gap"));
         if (withBus)
@@ -434,6 +438,7 @@ int treeBench(const char* folder, int runs)
         windowLines("press to painted, accessibility bus", bus, true);
     else
         std::printf("  press to painted, accessibility bus: not run: %s\n", qPrintable(busMissing));
+    std::printf("  (after the walk, x walk: press to painted against the walk of the same run)\n");
     return runner.childFailed() ? 1 : 0;
 }
 
