@@ -49,12 +49,33 @@ QString accessibilityBusAddress()
     return reply.isValid() ? reply.value() : QString();
 }
 
+// Counts the events and, as a screen reader does, asks each event's object what it is now: its
+// role, state, name and number of children, each a call the program answers on its window thread.
 class EventCounter : public QObject {
     Q_OBJECT
 public:
+    explicit EventCounter(QDBusConnection bus) : m_bus(std::move(bus)) {}
     long long count = 0;
 public slots:
-    void received(const QDBusMessage&) { ++count; }
+    void received(const QDBusMessage& event)
+    {
+        ++count;
+        const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
+        for (const char* method : {"GetRole", "GetState"})
+            m_bus.call(QDBusMessage::createMethodCall(event.service(), event.path(), accessible,
+                                                      QString::fromLatin1(method)),
+                       QDBus::Block, 2000);
+        for (const char* property : {"Name", "ChildCount"}) {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                event.service(), event.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            get << accessible << QString::fromLatin1(property);
+            m_bus.call(get, QDBus::Block, 2000);
+        }
+    }
+
+private:
+    QDBusConnection m_bus;
 };
 
 } // namespace
@@ -120,7 +141,7 @@ int listenToAccessibilityBus(int argc, char** argv)
         std::fprintf(stderr, "listener: cannot reach the accessibility bus\n");
         return 1;
     }
-    EventCounter counter;
+    EventCounter counter(bus);
     for (const auto& events : kEvents)
         for (const QString& name : events.names)
             if (!bus.connect(QString(), QString(), QString::fromLatin1(events.interface), name,

@@ -6,7 +6,8 @@
 #include <memory>
 
 // An AT-SPI accessibility bus on the current D-Bus session, with a listener registered for every
-// object, window and focus event, as a screen reader registers them. Made for one benchmark run
+// object, window and focus event, as a screen reader registers them, that asks each event's object
+// for its role, state, name and child count, as a screen reader does. Made for one benchmark run
 // inside `dbus-run-session`; everything it started ends with it.
 class AccessibilityBus {
 public:
@@ -23,5 +24,6 @@ private:
 };
 
 // The listener's process: connects to the accessibility bus, registers for the events, prints
-// "listening", counts what arrives and, when its standard input closes, prints the count.
+// "listening", counts what arrives (asking each event's object about itself) and, when its
+// standard input closes, prints the count.
 int listenToAccessibilityBus(int argc, char** argv);
