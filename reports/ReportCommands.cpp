@@ -9,6 +9,7 @@
 #include "ListingText.h"
 #include "ParallelEntries.h"
 #include "PathText.h"
+#include "RegularFile.h"
 #include "ReplacingFile.h"
 #include "Shell.h"
 
@@ -284,22 +285,6 @@ void ReportCommands::SaveListContents(const ListingSnapshot& listing, SavedList 
                    MessageIcon::Information, {displayText(path)}));
 }
 
-// What an item that is not a regular file or a link is, for the message that refuses it.
-static QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
 static QString copyingLabel(const QByteArray& source, const QString& folder)
 {
     return QStringLiteral("Copying '%1' into '%2'").arg(displayText(source), folder);
@@ -326,7 +311,8 @@ ReportCommands::FileCopy ReportCommands::copyFileBytes(const QByteArray& sourceP
     const auto notAFile = [&](mode_t mode) {
         m_dialogs.message(aboutPaths(QStringLiteral("The file ") + displayText(sourcePath) +
                                          QStringLiteral(" cannot be copied: it is ") +
-                                         kindOf(mode) + QStringLiteral(", not a regular file."),
+                                         itemKindText(mode) +
+                                         QStringLiteral(", not a regular file."),
                                      MessageIcon::Exclamation, {displayText(sourcePath)}));
         return FileCopy::Failed;
     };
