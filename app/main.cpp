@@ -7,9 +7,15 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt takes the user's locale for everything; the media library reads and writes its numbers
+    // in the C locale's form and refuses to start otherwise. The program's own texts never
+    // depend on it.
+    std::setlocale(LC_NUMERIC, "C");
     app.setApplicationName(QStringLiteral("Tavrolin"));
     app.setDesktopFileName(QStringLiteral("tavrolin")); // the menu entry, so its icon is shown
     app.setQuitOnLastWindowClosed(false); // hiding the chooser must not end the program

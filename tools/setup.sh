@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-base
-          gstreamer1.0-plugins-good dbus-daemon dbus-bin libqt6svg6 clang-format-14
-          desktop-file-utils uidmap fonts-symbola)
+# libmpv plays the media files; ffmpeg makes the media test's files in each format.
+packages=(g++ cmake make pkgconf qt6-base-dev libmpv-dev ffmpeg dbus-daemon dbus-bin libqt6svg6
+          clang-format-14 desktop-file-utils uidmap fonts-symbola)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

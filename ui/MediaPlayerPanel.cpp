@@ -1,21 +1,19 @@
 #include "MediaPlayerPanel.h"
 
+#include "CannotPlay.h"
 #include "DisplayText.h"
 #include "ElidedLabel.h"
+#include "MediaSession.h"
+#include "MediaView.h"
+#include "MpvBackend.h"
 #include "PathText.h"
 #include "PlayerControls.h"
 
-#include <QAudioOutput>
-#include <QFile>
-#include <QMediaPlayer>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
-#include <fcntl.h>
-
-MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent) : QFrame(parent)
+MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent, MediaBackendFactory backend)
+    : QFrame(parent), m_backend(std::move(backend))
 {
     setObjectName(names.frame);
     setToolTip(names.toolTip);
@@ -34,16 +32,32 @@ MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent) : QFrame
         label->installEventFilter(this);
         m_closeLabels[i] = label;
     }
-    m_name = new ElidedLabel(Qt::ElideMiddle, this);
-    m_name->setObjectName(QStringLiteral("mediaName"));
+    const auto line = [this](const char* name, Qt::TextElideMode mode) {
+        auto* label = new ElidedLabel(mode, this);
+        label->setObjectName(QLatin1StringView(name));
+        return label;
+    };
+    m_name = line("mediaName", Qt::ElideMiddle);
     QFont bold = m_name->font();
     bold.setBold(true);
     m_name->setFont(bold);
-    m_video = new QVideoWidget(this);
-    m_video->setAccessibleName(QStringLiteral("Video"));
-    m_video->hide(); // until the media shows that it has pictures
-    m_status = new ElidedLabel(Qt::ElideRight, this);
+    m_view = new MediaView(this);
+    m_title = line("mediaTitle", Qt::ElideRight);
+    m_artist = line("mediaArtist", Qt::ElideRight);
+    m_album = line("mediaAlbum", Qt::ElideRight);
+    m_duration = line("mediaDuration", Qt::ElideRight);
+    for (ElidedLabel* detail : {m_title, m_artist, m_album, m_duration}) {
+        detail->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        detail->hide();
+    }
+    // A reason may take a few lines; it is never cut.
+    m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("mediaStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_status->setSizePolicy(wrapping);
     m_status->hide();
     m_controls = new PlayerControls(this);
 
@@ -52,14 +66,28 @@ MediaPlayerPanel::MediaPlayerPanel(const Names& names, QWidget* parent) : QFrame
     layout->setSpacing(2);
     layout->addWidget(m_closeLabels[0]);
     layout->addWidget(m_name);
-    layout->addWidget(m_video, 1);
-    // Sound alone leaves the picture's place empty, above the controls.
-    layout->addStretch();
+    layout->addWidget(m_view, 1);
+    for (ElidedLabel* detail : {m_title, m_artist, m_album, m_duration})
+        layout->addWidget(detail);
     layout->addWidget(m_status);
     layout->addWidget(m_controls);
     layout->addWidget(m_closeLabels[1]);
 
+    connect(m_view, &MediaView::clicked, this, [this] {
+        if (m_session && !m_session->failure())
+            m_session->setPaused(!m_session->isPaused());
+    });
+    connect(m_view, &MediaView::sizeInPixelsChanged, this, [this](QSize pixels) {
+        if (m_session)
+            m_session->setPictureSize(pixels);
+    });
+
     hide();
+}
+
+MediaBackendFactory MediaPlayerPanel::defaultBackend()
+{
+    return makeMpvBackend;
 }
 
 QLabel* MediaPlayerPanel::nameLabel() const
@@ -67,84 +95,100 @@ QLabel* MediaPlayerPanel::nameLabel() const
     return m_name;
 }
 
-QLabel* MediaPlayerPanel::statusLine() const
+QLabel* MediaPlayerPanel::titleLabel() const
 {
-    return m_status;
+    return m_title;
 }
 
-void MediaPlayerPanel::makePlayer()
+QLabel* MediaPlayerPanel::artistLabel() const
 {
-    m_player = new QMediaPlayer(this);
-    m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setVideoOutput(m_video);
-    connect(m_player, &QMediaPlayer::hasVideoChanged, m_video, &QWidget::setVisible);
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString& reason) {
-                if (error != QMediaPlayer::NoError)
-                    showCannotPlay(reason);
-            });
-    m_controls->attach(m_player);
+    return m_artist;
 }
 
-void MediaPlayerPanel::showCannotPlay(const QString& reason)
+QLabel* MediaPlayerPanel::albumLabel() const
 {
-    const QString text = QStringLiteral("Cannot play: ") +
-                         (reason.isEmpty() ? QStringLiteral("the player gave no reason") : reason);
-    m_status->setText(text);
-    m_status->setToolTip(text); // the line may be cut to the panel's width
-    m_status->show();
+    return m_album;
+}
+
+QLabel* MediaPlayerPanel::durationLabel() const
+{
+    return m_duration;
 }
 
 void MediaPlayerPanel::play(const QByteArray& path)
 {
-    if (!m_player)
-        makePlayer();
-    QFile* previous = m_file;
-    m_file = nullptr;
-    m_status->hide();
-    m_status->clear();
+    endSession();
+    m_path = path;
     m_name->setText(displayText(pathOfFile(path)));
     m_name->setToolTip(displayText(path));
-    // The path's own bytes, percent-encoded.
-    const QUrl url = QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
-    // The player turns a file URL back into text on its way to the back end, which loses a name
-    // that is not UTF-8; such a file is opened here by its bytes and played from the open file.
-    const int fd = path.isValidUtf8() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        m_file = new QFile(this);
-        m_file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-        m_player->setSourceDevice(m_file, url);
-    } else {
-        m_player->setSource(url);
-    }
-    delete previous;
+    m_session = new MediaSession(path, m_backend, m_controls->volumeFactor(), this);
+    connect(m_session, &MediaSession::pictureChanged, this, [this](MediaPicture picture) {
+        m_view->setPicture(picture);
+        showSoundDetails();
+    });
+    connect(m_session, &MediaSession::frameChanged, m_view, &MediaView::setFrame);
+    connect(m_session, &MediaSession::tagsChanged, this, &MediaPlayerPanel::showSoundDetails);
+    connect(m_session, &MediaSession::durationChanged, this, &MediaPlayerPanel::showSoundDetails);
+    connect(m_session, &MediaSession::failed, this, &MediaPlayerPanel::showCannotPlay);
+    m_session->setPictureSize(m_view->sizeInPixels());
+    m_controls->follow(m_session);
     show();
-    m_player->play();
 }
 
 void MediaPlayerPanel::closePlayer()
 {
-    if (m_player) {
-        m_player->stop();
-        // An empty source makes the player let go of the file.
-        m_player->setSource(QUrl());
-    }
-    delete m_file;
-    m_file = nullptr;
+    endSession();
+    m_path.clear();
     m_name->clear();
     m_name->setToolTip(QString());
+    hide();
+}
+
+void MediaPlayerPanel::endSession()
+{
+    // The session's thread stops the playing and lets go of the file on its own.
+    delete m_session;
+    m_session = nullptr;
+    m_controls->follow(nullptr);
+    m_view->clear();
+    showSoundDetails();
     m_status->hide();
     m_status->clear();
-    m_video->hide();
-    hide();
+}
+
+void MediaPlayerPanel::showSoundDetails()
+{
+    const bool sound = m_session && (m_session->picture() == MediaPicture::None ||
+                                     m_session->picture() == MediaPicture::Cover);
+    const MediaTags tags = sound ? m_session->tags() : MediaTags();
+    const qint64 length = sound ? m_session->duration() : 0;
+    const std::pair<ElidedLabel*, QString> details[] = {
+        {m_title, tags.title},
+        {m_artist, tags.artist},
+        {m_album, tags.album},
+        {m_duration,
+         length > 0 ? QStringLiteral("Length: ") + playingTimeText(length) : QString()}};
+    for (const auto& [label, text] : details) {
+        label->setText(text);
+        label->setToolTip(text); // it may be cut to the panel's width
+        label->setVisible(!text.isEmpty());
+    }
+}
+
+void MediaPlayerPanel::showCannotPlay(const PlaybackFailure& failure)
+{
+    m_status->setText(cannotPlayText(m_name->text(), failure));
+    m_status->show();
 }
 
 void MediaPlayerPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    // Clicks on the name, the picture or the status line reach the frame too; only the frame's
-    // own area closes it.
+    // Only the panel's edge, its frame and the margin around what it shows, closes it; a click
+    // between its rows does nothing. (The layout's own rectangle is empty while it waits to lay
+    // out again after a row was shown or hidden.)
     const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && rect().contains(point) && !childAt(point))
+    const QRect inside = contentsRect().marginsRemoved(layout()->contentsMargins());
+    if (event->button() == Qt::LeftButton && rect().contains(point) && !inside.contains(point))
         closeByClick();
     QFrame::mouseReleaseEvent(event);
 }

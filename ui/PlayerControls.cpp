@@ -1,16 +1,17 @@
 #include "PlayerControls.h"
 
-#include <QAudio>
-#include <QAudioOutput>
+#include "MediaSession.h"
+
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 QString playingTimeText(qint64 milliseconds)
@@ -25,6 +26,15 @@ QString playingTimeText(qint64 milliseconds)
     return QString::number(seconds / 3600) + QLatin1Char(':') + minutesAndSeconds;
 }
 
+double loudnessFactor(double loudness)
+{
+    // The inverse of loudness = 1 - 100^-factor, the logarithmic scale of desktop volume
+    // controls; the top of the scale is the factor 1 itself.
+    if (loudness >= 0.99)
+        return 1;
+    return -std::log1p(-std::max(loudness, 0.0)) / std::log(100.0);
+}
+
 namespace {
 
 // Slider positions are int; milliseconds beyond that (about 24 days) stay at its end.
@@ -32,6 +42,23 @@ int sliderValue(qint64 milliseconds)
 {
     return int(std::clamp<qint64>(milliseconds, 0, std::numeric_limits<int>::max()));
 }
+
+// A slider the left button sets where it is pressed, and drags from there, as players' sliders
+// do; the widget style's own pages one step per click.
+class JumpingSliderStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        if (hint == SH_Slider_PageSetButtons)
+            return Qt::NoButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 } // namespace
 
@@ -60,6 +87,11 @@ PlayerControls::PlayerControls(QWidget* parent) : QWidget(parent)
     m_volume->setPageStep(20);
     m_volume->setAccessibleName(volumeCaption->text());
     volumeCaption->setBuddy(m_volume);
+    // Made after the sliders, so that it is destroyed after them.
+    auto* jumping = new JumpingSliderStyle;
+    jumping->setParent(this);
+    m_position->setStyle(jumping);
+    m_volume->setStyle(jumping);
 
     auto* transport = new QHBoxLayout;
     transport->addWidget(m_playPause);
@@ -76,51 +108,54 @@ PlayerControls::PlayerControls(QWidget* parent) : QWidget(parent)
     rows->addLayout(loudness);
 
     connect(m_playPause, &QToolButton::clicked, this, [this] {
-        if (!m_player)
-            return;
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
-        else
-            m_player->play();
+        if (m_session)
+            m_session->setPaused(!m_session->isPaused());
     });
-    // The player's own position updates set the slider quietly, so only the user seeks.
+    // The session's own position updates set the slider quietly, so only the user seeks.
     connect(m_position, &QSlider::valueChanged, this, [this](int value) {
         m_elapsed->setText(playingTimeText(value));
-        if (m_player)
-            m_player->setPosition(value);
+        if (m_session)
+            m_session->seek(value);
     });
-    connect(m_volume, &QSlider::valueChanged, this, &PlayerControls::applyVolume);
-    showPlaybackState();
-    showDuration(0);
+    connect(m_volume, &QSlider::valueChanged, this, [this] {
+        if (m_session)
+            m_session->setVolume(volumeFactor());
+    });
+    follow(nullptr);
 }
 
-void PlayerControls::attach(QMediaPlayer* player)
+void PlayerControls::follow(MediaSession* session)
 {
-    m_player = player;
-    connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerControls::showPlaybackState);
-    connect(player, &QMediaPlayer::sourceChanged, this, &PlayerControls::showPlaybackState);
-    connect(player, &QMediaPlayer::errorOccurred, this, &PlayerControls::showPlaybackState);
-    connect(player, &QMediaPlayer::durationChanged, this, &PlayerControls::showDuration);
-    connect(player, &QMediaPlayer::positionChanged, this, &PlayerControls::showPosition);
-    connect(player, &QMediaPlayer::seekableChanged, m_position, &QSlider::setEnabled);
-    m_position->setEnabled(player->isSeekable());
-    applyVolume();
-    showPlaybackState();
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    m_session = session;
+    if (session) {
+        connect(session, &MediaSession::pausedChanged, this, &PlayerControls::showPlaying);
+        connect(session, &MediaSession::seekableChanged, this, &PlayerControls::showPlaying);
+        connect(session, &MediaSession::failed, this, &PlayerControls::showPlaying);
+        connect(session, &MediaSession::durationChanged, this, &PlayerControls::showDuration);
+        connect(session, &MediaSession::positionChanged, this, &PlayerControls::showPosition);
+    }
+    showDuration(session ? session->duration() : 0);
+    showPosition(session ? session->position() : 0);
+    showPlaying();
 }
 
-void PlayerControls::showPlaybackState()
+double PlayerControls::volumeFactor() const
 {
-    // A player that failed may still call itself playing; nothing plays then.
-    const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState &&
-                         m_player->error() == QMediaPlayer::NoError;
+    return loudnessFactor(m_volume->value() / 100.0);
+}
+
+void PlayerControls::showPlaying()
+{
+    const bool playable = m_session && !m_session->failure();
+    const bool playing = playable && !m_session->isPaused();
     // The button names what a press does.
     m_playPause->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     m_playPause->setIcon(
         style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    m_playPause->setEnabled(m_player && !m_player->source().isEmpty() &&
-                            m_player->error() == QMediaPlayer::NoError);
-    if (!m_player || m_player->source().isEmpty())
-        m_position->setEnabled(false);
+    m_playPause->setEnabled(playable);
+    m_position->setEnabled(playable && m_session->isSeekable());
 }
 
 void PlayerControls::showDuration(qint64 milliseconds)
@@ -138,13 +173,4 @@ void PlayerControls::showPosition(qint64 milliseconds)
     const QSignalBlocker quiet(m_position);
     m_position->setValue(sliderValue(milliseconds));
     m_elapsed->setText(playingTimeText(milliseconds));
-}
-
-void PlayerControls::applyVolume()
-{
-    if (!m_player || !m_player->audioOutput())
-        return;
-    // The slider moves as loudness is heard; the output takes a linear factor.
-    m_player->audioOutput()->setVolume(QAudio::convertVolume(
-        m_volume->value() / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
 }

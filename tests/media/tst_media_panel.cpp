@@ -1,69 +1,57 @@
+// The panel as the user sees it: its names, rows, clicks, controls and texts.
+
+#include "MediaTests.h"
+
+#include "CannotPlay.h"
+#include "ElidedLabel.h"
+#include "MediaFiles.h"
 #include "MediaPlayerPanel.h"
+#include "MediaSession.h"
+#include "MediaView.h"
 #include "PlayerControls.h"
+#include "StandInBackends.h"
 
 #include <QApplication>
-#include <QAudio>
-#include <QAudioOutput>
-#include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMediaPlayer>
+#include <QLayout>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QVideoWidget>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
-// A mono 16-bit PCM WAV file holding a quiet tone.
-static bool writeWav(const QString& path, int seconds)
-{
-    constexpr quint32 rate = 8000;
-    const quint32 samples = rate * quint32(seconds);
-    const quint32 dataBytes = samples * 2;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (quint32 i = 0; i < samples; ++i)
-        out << qint16(800 * std::sin(2 * M_PI * 440 * i / rate));
-    return out.status() == QDataStream::Ok;
-}
-
 Q_DECLARE_METATYPE(MediaPlayerPanel::Names)
+Q_DECLARE_METATYPE(PlaybackFailure)
 
-// How many of this process's open files are `path`.
-static int openCount(const QByteArray& path)
+namespace {
+
+const MediaPlayerPanel::Names gridNames = {"Frame7", "Label13", "Click to Close", "Close"};
+
+// The point of `slider`'s groove at `fraction` of its length.
+QPoint grooveAt(QSlider* slider, double fraction)
 {
-    int count = 0;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-        char target[4096];
-        const ssize_t size =
-            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        if (size > 0 && QByteArrayView(target, size) == path)
-            ++count;
-    }
-    return count;
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderGroove, slider);
+    return {groove.left() + int(std::lround(fraction * groove.width())), groove.center().y()};
 }
 
-static const MediaPlayerPanel::Names gridNames = {"Frame7", "Label13", "Click to Close", "Close"};
+} // namespace
 
 class TestMediaPanel : public QObject {
     Q_OBJECT
@@ -76,53 +64,97 @@ private slots:
     void namesAndTexts_data();
     void namesAndTexts();
     void playShowsThePanelAndPlays();
-    void closeStopsAndLetsGoOfTheFile();
     void closingWhileNothingPlaysOnlyHides();
-    void aNewFileReplacesThePlayingOne();
-    void playsANameThatIsNotUtf8();
     void clickClosesThePanel_data();
     void clickClosesThePanel();
     void clickInsideKeepsPlaying_data();
     void clickInsideKeepsPlaying();
-    void cannotPlayShowsWhyInThePanel_data();
-    void cannotPlayShowsWhyInThePanel();
+    void clickOnThePicturePlaysAndPauses();
+    void soundShowsWhatTheFileCarries_data();
+    void soundShowsWhatTheFileCarries();
+    void cannotPlayTexts_data();
+    void cannotPlayTexts();
     void showsTheFilesName_data();
     void showsTheFilesName();
     void playPauseToggles();
     void sliderAndTimesFollowAndSeek();
+    void sliderJumpsWhereItIsClicked();
+    void draggingTheKnobSeeks();
     void playingTimeTexts_data();
     void playingTimeTexts();
-    void volumeReachesTheOutputAndStays();
+    void loudnessFactors_data();
+    void loudnessFactors();
+    void volumeReachesTheBackEndAndStays();
     void keepsTheAreaItIsGiven_data();
     void keepsTheAreaItIsGiven();
     void nothingBeneathShowsThrough();
 
 private:
+    void makePanel(MediaBackendFactory backend);
+
     QTemporaryDir m_dir;
-    QByteArray m_wav;
-    QByteArray m_otherWav;
+    QByteArray m_wav;      // 5 s
+    QByteArray m_otherWav; // 5 s
+    QByteArray m_tagged;   // 2 s, with a title, an artist and an album
+    QByteArray m_longWav;  // 20 s
+    QByteArray m_coveredMp3;
     std::unique_ptr<QWidget> m_window;
     MediaPlayerPanel* m_panel = nullptr;
 };
 
 void TestMediaPanel::initTestCase()
 {
+    std::setlocale(LC_NUMERIC, "C"); // as the program does, for the media library
     QVERIFY(m_dir.isValid());
-    // A blank and a non-ASCII letter, so the path must reach the player percent-encoded.
+    // A blank and a non-ASCII letter, so the path must reach the player by its own bytes.
     m_wav = QFile::encodeName(m_dir.filePath(QString::fromUtf8("my tone ü.wav")));
     m_otherWav = QFile::encodeName(m_dir.filePath("other.WAV"));
+    m_tagged = QFile::encodeName(m_dir.filePath("tagged.wav"));
+    m_longWav = QFile::encodeName(m_dir.filePath("long.wav"));
+    m_coveredMp3 = QFile::encodeName(m_dir.filePath("covered.mp3"));
     QVERIFY(writeWav(QFile::decodeName(m_wav), 5));
     QVERIFY(writeWav(QFile::decodeName(m_otherWav), 5));
+    QVERIFY(writeWav(QFile::decodeName(m_tagged), 2,
+                     {QStringLiteral("A Tone"), QStringLiteral("The Testers"),
+                      QString::fromUtf8("Sine Waves \xe2\x84\x96 1")}));
+    QVERIFY(writeWav(QFile::decodeName(m_longWav), 20));
+    QVERIFY(makeWithFfmpeg(m_dir.filePath("cover.png"),
+                           {"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1"}));
+    QVERIFY(makeWithFfmpeg(QFile::decodeName(m_coveredMp3), {"-f",
+                                                             "lavfi",
+                                                             "-i",
+                                                             "sine=frequency=440:duration=3",
+                                                             "-i",
+                                                             m_dir.filePath("cover.png"),
+                                                             "-map",
+                                                             "0",
+                                                             "-map",
+                                                             "1",
+                                                             "-c:a",
+                                                             "libmp3lame",
+                                                             "-c:v",
+                                                             "copy",
+                                                             "-id3v2_version",
+                                                             "3",
+                                                             "-metadata",
+                                                             "title=Covered",
+                                                             "-metadata:s:v",
+                                                             "comment=Cover (front)"}));
+}
+
+void TestMediaPanel::makePanel(MediaBackendFactory backend)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(400, 340);
+    m_panel = new MediaPlayerPanel(gridNames, m_window.get(), std::move(backend));
+    m_panel->setGeometry(10, 10, 318, 300);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
 void TestMediaPanel::init()
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(400, 300);
-    m_panel = new MediaPlayerPanel(gridNames, m_window.get());
-    m_panel->setGeometry(10, 10, 300, 200);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    makePanel(MediaPlayerPanel::defaultBackend());
 }
 
 void TestMediaPanel::cleanup()
@@ -154,41 +186,23 @@ void TestMediaPanel::namesAndTexts()
         QCOMPARE(panel.closeLabel(i)->toolTip(), names.toolTip);
     }
     QVERIFY(panel.closeLabel(0) != panel.closeLabel(1));
-    // Hidden until a file is given to it; no player until then.
+    // Hidden until a file is given to it; nothing plays until then.
     QVERIFY(!panel.isVisible());
-    QVERIFY(!panel.mediaPlayer());
+    QVERIFY(!panel.session());
 }
 
 void TestMediaPanel::playShowsThePanelAndPlays()
 {
     m_panel->play(m_wav);
     QVERIFY(m_panel->isVisible());
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QVERIFY(player);
-    QCOMPARE(player->source().toLocalFile(), QFile::decodeName(m_wav));
-    QCOMPARE(player->videoOutput(), m_panel->videoWidget());
-    QVERIFY(player->audioOutput());
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(m_panel->path(), m_wav);
+    MediaSession* session = m_panel->session();
+    QVERIFY(session);
+    QVERIFY(!session->isPaused());
     // It really plays: the position moves on.
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-    QCOMPARE(player->error(), QMediaPlayer::NoError);
-}
-
-void TestMediaPanel::closeStopsAndLetsGoOfTheFile()
-{
-    m_panel->play(m_wav);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-
-    QVERIFY(openCount(m_wav) > 0);
-
-    m_panel->closePlayer();
-    QVERIFY(!m_panel->isVisible());
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(player->source().isEmpty());
-    QCOMPARE(player->mediaStatus(), QMediaPlayer::NoMedia);
-    QTRY_COMPARE(openCount(m_wav), 0);
-    QVERIFY(m_panel->nameLabel()->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() > 0, 10000);
+    QVERIFY(!session->failure());
+    QVERIFY(m_panel->statusLine()->isHidden());
 }
 
 void TestMediaPanel::closingWhileNothingPlaysOnlyHides()
@@ -197,51 +211,16 @@ void TestMediaPanel::closingWhileNothingPlaysOnlyHides()
     m_panel->show();
     m_panel->closePlayer();
     QVERIFY(!m_panel->isVisible());
-    QVERIFY(!m_panel->mediaPlayer());
+    QVERIFY(!m_panel->session());
     QCOMPARE(requested.count(), 0);
-}
-
-void TestMediaPanel::aNewFileReplacesThePlayingOne()
-{
-    m_panel->play(m_wav);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-
-    m_panel->closePlayer();
-    m_panel->play(m_otherWav);
-    QCOMPARE(m_panel->mediaPlayer(), player);
-    QVERIFY(m_panel->isVisible());
-    QCOMPARE(player->source().toLocalFile(), QFile::decodeName(m_otherWav));
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-}
-
-void TestMediaPanel::playsANameThatIsNotUtf8()
-{
-    // Latin-1 bytes that no text encoding here round-trips: only the bytes themselves name it.
-    const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xe9.wav";
-    QVERIFY(writeWav(m_dir.filePath("plain.wav"), 5));
-    QCOMPARE(::rename(QFile::encodeName(m_dir.filePath("plain.wav")).constData(), name.constData()),
-             0);
-    // The temporary folder cannot remove a name that it cannot spell.
-    const auto removeFile = qScopeGuard([&] { ::unlink(name.constData()); });
-
-    m_panel->play(name);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QCOMPARE(player->source().toEncoded(), "file://" + name.toPercentEncoding("/"));
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-    QVERIFY(openCount(name) > 0);
-
-    m_panel->closePlayer();
-    QVERIFY(!m_panel->isVisible());
-    QTRY_COMPARE(openCount(name), 0);
 }
 
 void TestMediaPanel::clickClosesThePanel_data()
 {
-    QTest::addColumn<int>("target"); // 0 and 1: the labels; -1: the frame itself
+    QTest::addColumn<int>("target"); // 0 and 1: the labels; -1: the panel's edge
     QTest::newRow("Click to Close (0)") << 0;
     QTest::newRow("Click to Close (1)") << 1;
-    QTest::newRow("the frame") << -1;
+    QTest::newRow("the panel's edge") << -1;
 }
 
 void TestMediaPanel::clickClosesThePanel()
@@ -249,90 +228,190 @@ void TestMediaPanel::clickClosesThePanel()
     QFETCH(int, target);
     QSignalSpy requested(m_panel, &MediaPlayerPanel::closeRequested);
     m_panel->play(m_wav);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
+    const QPointer<MediaSession> session = m_panel->session();
 
     if (target >= 0) {
         QLabel* label = m_panel->closeLabel(target);
         QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
     } else {
-        // The frame's margin, outside the labels and the video area.
         QCOMPARE(m_panel->childAt(1, 1), nullptr);
         QTest::mouseClick(m_panel, Qt::LeftButton, {}, QPoint(1, 1));
     }
     QVERIFY(!m_panel->isVisible());
     QCOMPARE(requested.count(), 1);
-    QCOMPARE(player->playbackState(), QMediaPlayer::StoppedState);
-    QVERIFY(player->source().isEmpty());
+    QVERIFY(!session); // the file is let go of
+    QVERIFY(!m_panel->session());
+    QVERIFY(m_panel->path().isEmpty());
 }
 
 void TestMediaPanel::clickInsideKeepsPlaying_data()
 {
-    QTest::addColumn<QString>("target"); // object name of the child clicked
+    QTest::addColumn<QString>("target"); // object name of the child clicked; empty: a gap
     QTest::newRow("the file's name") << QStringLiteral("mediaName");
     QTest::newRow("the elapsed time") << QStringLiteral("mediaElapsed");
     QTest::newRow("the volume") << QStringLiteral("mediaVolume");
+    QTest::newRow("the length") << QStringLiteral("mediaDuration");
+    QTest::newRow("the gap between two rows") << QString();
 }
 
-// Only the frame's own area and the two labels close the panel.
+// Only the panel's edge and the two labels close it; the picture has its own use (below).
 void TestMediaPanel::clickInsideKeepsPlaying()
 {
     QFETCH(QString, target);
     QSignalSpy requested(m_panel, &MediaPlayerPanel::closeRequested);
     m_panel->play(m_wav);
-    auto* child = m_panel->findChild<QWidget*>(target);
-    QVERIFY(child && child->isVisible());
-    QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(2, child->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->durationLabel()->isVisible(), 10000);
+    if (target.isEmpty()) {
+        // The row spacing just above the file's name.
+        const QPoint gap(m_panel->width() / 2, m_panel->nameLabel()->geometry().top() - 1);
+        QCOMPARE(m_panel->childAt(gap), nullptr);
+        QVERIFY(m_panel->contentsRect().contains(gap));
+        QTest::mouseClick(m_panel, Qt::LeftButton, {}, gap);
+    } else {
+        auto* child = m_panel->findChild<QWidget*>(target);
+        QVERIFY(child && child->isVisible());
+        QTest::mouseClick(child, Qt::LeftButton, {}, QPoint(2, child->height() / 2));
+    }
     QVERIFY(m_panel->isVisible());
     QCOMPARE(requested.count(), 0);
-    QCOMPARE(m_panel->mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
+    QVERIFY(m_panel->session());
+    QVERIFY(!m_panel->session()->isPaused());
 }
 
-void TestMediaPanel::cannotPlayShowsWhyInThePanel_data()
+void TestMediaPanel::clickOnThePicturePlaysAndPauses()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content"); // empty: the file does not exist
-    QTest::newRow("missing file") << QStringLiteral("gone.mp3") << QByteArray();
-    QTest::newRow("not a sound file")
-        << QStringLiteral("notes.wav") << QByteArray("These are notes, not sound.\n").repeated(40);
-}
-
-// The player's failure shows as one line inside the panel; the program adds no box of its own,
-// and the next file plays as usual.
-void TestMediaPanel::cannotPlayShowsWhyInThePanel()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    const QString path = m_dir.filePath(name);
-    if (!content.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), content.size());
-    }
-    const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
-
-    QLabel* status = m_panel->statusLine();
-    QVERIFY(!status->isVisible());
-    m_panel->play(QFile::encodeName(path));
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 10000);
-    QVERIFY(player->error() != QMediaPlayer::NoError);
-    QVERIFY(!player->errorString().isEmpty());
-    QCOMPARE(status->text(), QStringLiteral("Cannot play: ") + player->errorString());
-    QCOMPARE(m_panel->nameLabel()->text(), name);
-    QVERIFY(!m_panel->controls()->playPause()->isEnabled());
-    QCOMPARE(m_panel->controls()->playPause()->text(), QStringLiteral("Play"));
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(QApplication::topLevelWidgets(), QWidgetList{m_window.get()});
-    QVERIFY(m_panel->isVisible());
-
-    m_panel->closePlayer();
-    QVERIFY(!m_panel->isVisible());
     m_panel->play(m_wav);
-    QVERIFY(!status->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
-    QVERIFY(!status->isVisible());
-    QVERIFY(m_panel->controls()->playPause()->isEnabled());
+    MediaSession* session = m_panel->session();
+    MediaView* view = m_panel->view();
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() > 0, 10000);
+    QVERIFY(view->isVisible() && view->height() > 20);
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    QTRY_VERIFY(session->isPaused());
+    QCOMPARE(m_panel->controls()->playPause()->text(), QStringLiteral("Play"));
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    QTRY_VERIFY(!session->isPaused());
+    QCOMPARE(m_panel->controls()->playPause()->text(), QStringLiteral("Pause"));
+    QVERIFY(m_panel->isVisible());
+}
+
+void TestMediaPanel::soundShowsWhatTheFileCarries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("picture");         // MediaPicture
+    QTest::addColumn<QStringList>("details"); // title, artist, album, length; empty: hidden
+    QTest::newRow("WAV without tags") << QStringLiteral("my tone ü.wav") << int(MediaPicture::None)
+                                      << QStringList{{}, {}, {}, "Length: 0:05"};
+    QTest::newRow("WAV with tags")
+        << QStringLiteral("tagged.wav") << int(MediaPicture::None)
+        << QStringList{"A Tone", "The Testers", QString::fromUtf8("Sine Waves \xe2\x84\x96 1"),
+                       "Length: 0:02"};
+    QTest::newRow("MP3 with a cover") << QStringLiteral("covered.mp3") << int(MediaPicture::Cover)
+                                      << QStringList{"Covered", {}, {}, "Length: 0:03"};
+}
+
+// For sound the panel shows the file's own title, artist and album where it has them, its
+// cover or a plain sound picture, and the length.
+void TestMediaPanel::soundShowsWhatTheFileCarries()
+{
+    QFETCH(QString, file);
+    QFETCH(int, picture);
+    QFETCH(QStringList, details);
+    m_panel->play(QFile::encodeName(m_dir.filePath(file)));
+    MediaView* view = m_panel->view();
+    QTRY_COMPARE_WITH_TIMEOUT(int(view->picture()), picture, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->durationLabel()->isVisible(), 10000);
+    const QList<QLabel*> labels = {m_panel->titleLabel(), m_panel->artistLabel(),
+                                   m_panel->albumLabel(), m_panel->durationLabel()};
+    QTRY_COMPARE(labels[0]->text(), details[0]);
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i]->text(), details[i]);
+        QCOMPARE(labels[i]->isVisible(), !details[i].isEmpty());
+    }
+
+    if (picture == int(MediaPicture::Cover)) {
+        // The cover, a red square, drawn in the middle.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->frame().isNull(), 10000);
+        const QImage cover = view->grab().toImage();
+        const QColor red = cover.pixelColor(cover.rect().center());
+        QVERIFY2(red.red() > 200 && red.green() < 60 && red.blue() < 60, qPrintable(red.name()));
+    } else {
+        // The theme's sound picture, drawn in the otherwise empty area.
+        QVERIFY(view->frame().isNull());
+        const QImage shown = view->grab().toImage();
+        QImage blank(shown.size(), shown.format());
+        blank.fill(m_panel->palette().color(QPalette::Window));
+        QVERIFY(shown != blank);
+    }
+    QCOMPARE(view->accessibleName(), picture == int(MediaPicture::Cover)
+                                         ? QStringLiteral("Cover picture")
+                                         : QStringLiteral("Sound"));
+
+    // Closing takes all of it away.
+    m_panel->closePlayer();
+    for (QLabel* label : labels)
+        QVERIFY(label->text().isEmpty() && label->isHidden());
+    QCOMPARE(view->picture(), MediaPicture::Unknown);
+}
+
+void TestMediaPanel::cannotPlayTexts_data()
+{
+    QTest::addColumn<PlaybackFailure>("failure");
+    QTest::addColumn<QString>("text");
+    const auto media = [](MediaFailure::Reason reason, const char* detail, const char* decoder) {
+        PlaybackFailure failure;
+        failure.media = {reason, QString::fromUtf8(detail), QString::fromUtf8(decoder)};
+        return failure;
+    };
+    const auto notAFile = [](mode_t mode) {
+        PlaybackFailure failure;
+        failure.cause = PlaybackFailure::Cause::NotAFile;
+        failure.mode = mode;
+        return failure;
+    };
+    PlaybackFailure unreadable;
+    unreadable.cause = PlaybackFailure::Cause::Unreadable;
+    unreadable.error = EACCES;
+    QTest::newRow("named pipe") << notAFile(S_IFIFO)
+                                << "Cannot play: song.mp3 is a named pipe (FIFO).";
+    QTest::newRow("folder") << notAFile(S_IFDIR) << "Cannot play: song.mp3 is a folder.";
+    QTest::newRow("socket") << notAFile(S_IFSOCK) << "Cannot play: song.mp3 is a socket.";
+    QTest::newRow("character device")
+        << notAFile(S_IFCHR) << "Cannot play: song.mp3 is a character device.";
+    QTest::newRow("block device") << notAFile(S_IFBLK)
+                                  << "Cannot play: song.mp3 is a block device.";
+    QTest::newRow("unreadable") << unreadable
+                                << "Cannot play: the file cannot be read. The system says: " +
+                                       qt_error_string(EACCES) + ".";
+    QTest::newRow("not a sound or video")
+        << media(MediaFailure::Reason::NotPlayable, "unrecognized file format", "")
+        << "Cannot play: this file is not a sound or video that this computer can play. The "
+           "player says: unrecognized file format.";
+    QTest::newRow("a missing decoder")
+        << media(MediaFailure::Reason::DecoderMissing, "no audio or video data played", "amr_wb")
+        << QString::fromUtf8("Cannot play: this file is not a sound or video that this computer "
+                             "can play. No decoder for \u201camr_wb\u201d could be started. The "
+                             "player says: no audio or video data played.");
+    QTest::newRow("a format no decoder knows")
+        << media(MediaFailure::Reason::DecoderMissing, "no audio or video data played", "")
+        << "Cannot play: this file is not a sound or video that this computer can play. No "
+           "decoder for its format could be started. The player says: no audio or video data "
+           "played.";
+    QTest::newRow("no media library")
+        << media(MediaFailure::Reason::NoLibrary, "libmpv did not start", "")
+        << "Cannot play: the media player of this computer could not be started. The player "
+           "says: libmpv did not start.";
+    QTest::newRow("no detail") << media(MediaFailure::Reason::NotPlayable, "", "")
+                               << "Cannot play: this file is not a sound or video that this "
+                                  "computer can play.";
+}
+
+void TestMediaPanel::cannotPlayTexts()
+{
+    QFETCH(PlaybackFailure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(cannotPlayText(QStringLiteral("song.mp3"), failure), text);
 }
 
 void TestMediaPanel::showsTheFilesName_data()
@@ -374,21 +453,21 @@ void TestMediaPanel::playPauseToggles()
     QToolButton* button = m_panel->controls()->playPause();
     QVERIFY(!button->isEnabled()); // nothing to play yet
     m_panel->play(m_wav);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, 10000);
+    MediaSession* session = m_panel->session();
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() > 0, 10000);
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Pause"));
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
+    QTRY_VERIFY(session->isPaused());
     QCOMPARE(button->text(), QStringLiteral("Play"));
-    const qint64 pausedAt = player->position();
+    const qint64 pausedAt = session->position();
     QVERIFY(m_panel->isVisible());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(player->playbackState(), QMediaPlayer::PlayingState);
+    QTRY_VERIFY(!session->isPaused());
     QCOMPARE(button->text(), QStringLiteral("Pause"));
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > pausedAt + 100, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() > pausedAt + 100, 10000);
 
     // Closing leaves nothing to play.
     m_panel->closePlayer();
@@ -404,22 +483,22 @@ void TestMediaPanel::sliderAndTimesFollowAndSeek()
     QCOMPARE(controls->total()->text(), QStringLiteral("0:00"));
 
     m_panel->play(m_wav);
-    QMediaPlayer* player = m_panel->mediaPlayer();
-    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 10000);
-    QVERIFY(std::abs(player->duration() - 5000) < 50);
-    QCOMPARE(slider->maximum(), int(player->duration()));
+    MediaSession* session = m_panel->session();
+    QTRY_VERIFY_WITH_TIMEOUT(session->duration() > 0, 10000);
+    QVERIFY(std::abs(session->duration() - 5000) < 50);
+    QCOMPARE(slider->maximum(), int(session->duration()));
     QCOMPARE(controls->total()->text(), QStringLiteral("0:05"));
     QTRY_VERIFY(slider->isEnabled());
 
     // The knob and the elapsed time follow the playing position.
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 1000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() >= 1000, 10000);
     QTRY_VERIFY(slider->value() >= 1000);
     QTRY_COMPARE(controls->elapsed()->text(), playingTimeText(slider->value()));
 
     // Moving the knob moves the playing position there.
     slider->setSliderPosition(3500);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 3500, 10000);
-    QVERIFY(player->position() < 4500);
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() >= 3500, 10000);
+    QVERIFY(session->position() < 4500);
     QTRY_COMPARE(controls->elapsed()->text(), QStringLiteral("0:03"));
 
     m_panel->closePlayer();
@@ -427,6 +506,41 @@ void TestMediaPanel::sliderAndTimesFollowAndSeek()
     QVERIFY(!slider->isEnabled());
     QCOMPARE(controls->elapsed()->text(), QStringLiteral("0:00"));
     QCOMPARE(controls->total()->text(), QStringLiteral("0:00"));
+}
+
+// A click on the slider puts the playing position where the click is, not one page further.
+void TestMediaPanel::sliderJumpsWhereItIsClicked()
+{
+    QSlider* slider = m_panel->controls()->position();
+    m_panel->play(m_longWav);
+    MediaSession* session = m_panel->session();
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isEnabled() && session->duration() > 0, 10000);
+    QCOMPARE(slider->maximum(), 20000);
+    QVERIFY(session->position() < 5000);
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, grooveAt(slider, 0.75));
+    QVERIFY2(std::abs(slider->value() - 15000) <= 1000,
+             qPrintable(QString::number(slider->value())));
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() >= 14000, 10000);
+    QVERIFY(session->position() < 17000);
+}
+
+void TestMediaPanel::draggingTheKnobSeeks()
+{
+    QSlider* slider = m_panel->controls()->position();
+    m_panel->play(m_longWav);
+    MediaSession* session = m_panel->session();
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isEnabled() && session->duration() > 0, 10000);
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, grooveAt(slider, 0.25));
+    QVERIFY(slider->isSliderDown());
+    QTest::mouseMove(slider, grooveAt(slider, 0.4));
+    QTest::mouseMove(slider, grooveAt(slider, 0.5));
+    // While the knob is held, the playing position follows it.
+    QTRY_VERIFY_WITH_TIMEOUT(session->position() >= 9000, 10000);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, grooveAt(slider, 0.5));
+    QVERIFY(!slider->isSliderDown());
+    QVERIFY(session->position() < 12000);
 }
 
 void TestMediaPanel::playingTimeTexts_data()
@@ -449,29 +563,49 @@ void TestMediaPanel::playingTimeTexts()
     QCOMPARE(playingTimeText(milliseconds), text);
 }
 
-void TestMediaPanel::volumeReachesTheOutputAndStays()
+void TestMediaPanel::loudnessFactors_data()
 {
+    QTest::addColumn<double>("loudness");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("silence") << 0.0 << 0.0;
+    QTest::newRow("half as loud") << 0.5 << std::log(2.0) / std::log(100.0);
+    QTest::newRow("nine tenths") << 0.9 << 0.5;
+    QTest::newRow("the top") << 1.0 << 1.0;
+}
+
+void TestMediaPanel::loudnessFactors()
+{
+    QFETCH(double, loudness);
+    QFETCH(double, factor);
+    QVERIFY2(std::abs(loudnessFactor(loudness) - factor) < 1e-9,
+             qPrintable(QString::number(loudnessFactor(loudness))));
+}
+
+void TestMediaPanel::volumeReachesTheBackEndAndStays()
+{
+    auto record = std::make_shared<RecordingBackend::Record>();
+    makePanel([record](MediaListener& listener) {
+        return std::make_unique<RecordingBackend>(listener, record);
+    });
     QSlider* volume = m_panel->controls()->volume();
     QCOMPARE(volume->value(), volume->maximum());
-    // Set before there is a player: the first player takes it.
+    const QString half = QStringLiteral("volume ") + QString::number(loudnessFactor(0.5));
+    // Set before anything plays: the first file takes it, before it starts.
     volume->setValue(50);
     m_panel->play(m_wav);
-    QAudioOutput* output = m_panel->mediaPlayer()->audioOutput();
-    const float half =
-        QAudio::convertVolume(0.5f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
-    QVERIFY(half > 0 && half < 0.5f);
-    QCOMPARE(output->volume(), half);
+    QTRY_COMPARE(record->taken(), (QStringList{half, "open"}));
 
     volume->setValue(0);
-    QCOMPARE(output->volume(), 0.0f);
+    QTRY_COMPARE(record->taken().last(), QStringLiteral("volume 0"));
     volume->setValue(100);
-    QCOMPARE(output->volume(), 1.0f);
+    QTRY_COMPARE(record->taken().last(), QStringLiteral("volume 1"));
 
     // The next file plays as loud as the last.
     volume->setValue(50);
     m_panel->closePlayer();
     m_panel->play(m_otherWav);
-    QCOMPARE(m_panel->mediaPlayer()->audioOutput()->volume(), half);
+    QTRY_COMPARE(record->taken().mid(record->taken().lastIndexOf(QStringLiteral("destroyed")) + 1),
+                 (QStringList{half, "open"}));
 }
 
 void TestMediaPanel::keepsTheAreaItIsGiven_data()
@@ -494,7 +628,7 @@ void TestMediaPanel::keepsTheAreaItIsGiven()
     QVERIFY(writeWav(QFile::decodeName(longName), 1));
 
     m_panel->play(longName);
-    QTRY_VERIFY_WITH_TIMEOUT(m_panel->mediaPlayer()->duration() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->durationLabel()->isVisible(), 10000);
     QCoreApplication::processEvents();
     QCOMPARE(m_panel->geometry(), given);
     QCOMPARE(m_panel->minimumSize(), QSize(0, 0));
@@ -502,8 +636,8 @@ void TestMediaPanel::keepsTheAreaItIsGiven()
     if (size.height() < 200)
         return; // squeezed, the rows overlap; only the panel's own area is kept
     const QRect inside = m_panel->contentsRect();
-    QList<QWidget*> rows = {m_panel->closeLabel(0), m_panel->nameLabel(), m_panel->controls(),
-                            m_panel->closeLabel(1)};
+    QList<QWidget*> rows = {m_panel->closeLabel(0),   m_panel->nameLabel(), m_panel->view(),
+                            m_panel->durationLabel(), m_panel->controls(),  m_panel->closeLabel(1)};
     int below = inside.top();
     for (QWidget* row : rows) {
         QVERIFY2(row->isVisible(), qPrintable(row->objectName()));
@@ -535,7 +669,7 @@ void TestMediaPanel::nothingBeneathShowsThrough()
     beneath->show();
     beneath->lower();
     m_panel->play(m_wav);
-    QTRY_VERIFY_WITH_TIMEOUT(m_panel->mediaPlayer()->position() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
 
     const QImage shown = m_window->grab().toImage();
     int magenta = 0;
@@ -548,5 +682,10 @@ void TestMediaPanel::nothingBeneathShowsThrough()
     QCOMPARE(shown.pixelColor(area.right() + 2, area.top()), QColor(Qt::magenta));
 }
 
-QTEST_MAIN(TestMediaPanel)
+int runMediaPanelTests(int argc, char** argv)
+{
+    TestMediaPanel tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
 #include "tst_media_panel.moc"

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -99,7 +98,7 @@ void TestFileDoubleClicks::firstFileRightAfterAListing()
     if (file.endsWith(".wav")) {
         QVERIFY(fixture.platform.shell.requests.isEmpty());
         QVERIFY(panel->isVisible());
-        QCOMPARE(panel->mediaPlayer()->source().toLocalFile(), QString::fromUtf8(path));
+        QCOMPARE(panel->path(), path);
         // Where the window's layout put it, with the player's rows inside.
         QCOMPARE(panel->geometry(), placed);
         QCOMPARE(panel->nameLabel()->text(), QStringLiteral("clip.wav"));
