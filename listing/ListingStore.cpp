@@ -78,8 +78,11 @@ void ListingStore::forEachPath(qsizetype begin, qsizetype end, NodeOf nodeOf,
             folder = parent;
             folderLength = path.size();
         }
-        path.resize(folderLength);
-        path.append(name(node));
+        // The name goes over the previous one; one resize and a copy, the folder part stays.
+        const QByteArrayView own = name(node);
+        path.resize(folderLength + own.size());
+        if (!own.isEmpty())
+            std::memcpy(path.data() + folderLength, own.data(), std::size_t(own.size()));
         each(path);
     }
 }

@@ -25,6 +25,23 @@ void appendOneLine(QByteArray& to, QByteArrayView text)
     to.append(at, end - at);
 }
 
+void appendLine(QByteArray& to, QByteArrayView text, QByteArrayView lineEnd)
+{
+    const char* const end = text.data() + text.size();
+    if (nextBreak(text.data(), end) != end) {
+        appendOneLine(to, text);
+        to.append(lineEnd);
+        return;
+    }
+    // One resize, which grows the buffer geometrically, instead of two appends.
+    const qsizetype at = to.size();
+    to.resize(at + text.size() + lineEnd.size());
+    char* out = to.data() + at;
+    if (!text.isEmpty()) // an empty view may hold no pointer, which memcpy must not get
+        std::memcpy(out, text.data(), std::size_t(text.size()));
+    std::memcpy(out + text.size(), lineEnd.data(), std::size_t(lineEnd.size()));
+}
+
 QByteArray oneLine(const QByteArray& text)
 {
     const char* const end = text.constData() + text.size();

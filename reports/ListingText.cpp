@@ -29,10 +29,7 @@ QByteArray listingTextHead(const ListingTextHeader& header)
 
 void appendEntryLines(const ListEntries& entries, qsizetype begin, qsizetype end, QByteArray& to)
 {
-    entries.forEach(begin, end, [&to](QByteArrayView entry) {
-        appendOneLine(to, entry);
-        to.append(kLineEnd);
-    });
+    entries.forEach(begin, end, [&to](QByteArrayView entry) { appendLine(to, entry, kLineEnd); });
 }
 
 namespace {
