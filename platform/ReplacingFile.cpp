@@ -230,23 +230,48 @@ bool ReplacingFile::keepAttributes()
     return true;
 }
 
-bool ReplacingFile::finish()
+bool ReplacingFile::finish(DataSync sync)
 {
     if (m_finished)
-        return true;
+        return sync == DataSync::Later || syncLater();
     if (m_fd < 0)
         return fail(m_error ? m_error : EBADF);
-    if (!flush())
-        return false;
+    if (!flush() || !keepAttributes())
+        return fail(errno);
     // The data and what it takes to read it back: enough that a crash never leaves a short file
     // under the name.
-    if (!keepAttributes() || ::fdatasync(m_fd) != 0)
+    if (sync == DataSync::Now && ::fdatasync(m_fd) != 0)
         return fail(errno);
+    if (sync == DataSync::Later) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE); // on its way meanwhile
+        m_syncPending = true;
+    }
     const int fd = m_fd;
     m_fd = -1;
+    if (m_writeBackFd >= 0) {
+        ::close(m_writeBackFd);
+        m_writeBackFd = -1;
+    }
     if (::close(fd) != 0)
         return fail(errno);
     m_finished = true;
+    return true;
+}
+
+bool ReplacingFile::syncLater()
+{
+    if (!m_syncPending)
+        return true;
+    // Any descriptor of the file syncs its data: none is kept open meanwhile.
+    const int fd = ::openat(m_folderFd, m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(error);
+    }
+    ::close(fd);
+    m_syncPending = false;
     return true;
 }
 

@@ -49,8 +49,11 @@ public:
     // leaves finish() little to wait for. Safe on another thread while write() runs; a hint only
     // (finish() reports what fails).
     void startWriteBack() const;
-    // Flushes, syncs and closes the temporary file; the target is not touched yet.
-    bool finish();
+    // Whether finish() syncs the data now, or only starts writing it out and leaves the sync to
+    // commit(): a batch of small files then waits for the disk about once, not once a file.
+    enum class DataSync { Now, Later };
+    // Flushes, syncs (or starts to) and closes the temporary file; the target is not touched yet.
+    bool finish(DataSync sync = DataSync::Now);
     // finish(), then renames over the target. The folder's entry is synced too unless the caller
     // syncs the folder itself once it has placed several files in it.
     bool commit(bool syncFolder = true);
@@ -72,6 +75,7 @@ private:
     bool flush();
     bool writeAll(QByteArrayView bytes);
     bool keepAttributes();
+    bool syncLater();
     bool hasRoomFor(const struct stat& source);
     void discard();
 
@@ -89,6 +93,7 @@ private:
     int m_writeBackFd = -1; // the temporary file's, open until the end for startWriteBack
     int m_error = 0;
     bool m_finished = false;
+    bool m_syncPending = false; // finished with DataSync::Later, not synced yet
 };
 
 // Puts finished files in place together: either every target holds its new file, or (on a
