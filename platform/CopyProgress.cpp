@@ -1,5 +1,7 @@
 #include "CopyProgress.h"
 
+#include "MessageLines.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QProgressBar>
@@ -9,6 +11,9 @@
 #include <memory>
 
 static constexpr int kSteps = 1000;
+// The label's width and lines: a deep folder's path must not widen the box past the screen.
+static constexpr int kLabelWidth = 500;
+static constexpr qsizetype kLabelLines = 6;
 
 static QWidget* windowOf(QObject* owner)
 {
@@ -32,7 +37,15 @@ CopyProgress::CopyProgress(const ProgressRequest& request)
     : m_dialog(windowOf(request.owner)), m_bar(new QProgressBar)
 {
     m_dialog.setWindowTitle(request.title);
-    m_dialog.setLabelText(request.label);
+    const QFontMetrics metrics(m_dialog.font());
+    QStringList lines =
+        brokenLines(request.label, request.paths, kLabelWidth, [&metrics](QStringView piece) {
+            return metrics.horizontalAdvance(piece.toString());
+        }).split(u'\n');
+    if (lines.size() > kLabelLines)
+        lines = lines.mid(0, kLabelLines / 2) + QStringList{QStringLiteral("…")} +
+                lines.mid(lines.size() - kLabelLines / 2 + 1);
+    m_dialog.setLabelText(lines.join(u'\n'));
     m_dialog.setWindowModality(Qt::ApplicationModal);
     m_dialog.setAutoReset(false);
     m_dialog.setAutoClose(false);

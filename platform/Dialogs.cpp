@@ -48,10 +48,10 @@ std::optional<QString> Dialogs::inputBox(const QString& prompt, const QString& t
     return showInput({prompt, title.isEmpty() ? kProgramTitle : title, defaultText});
 }
 
-void Dialogs::runWithProgress(const QString& label, const Job& job)
+void Dialogs::runWithProgress(const QString& label, const QStringList& paths, const Job& job)
 {
     QObject asking;
-    showProgress({label, kProgramTitle}, [&asking, &job](JobProgress& progress) {
+    showProgress({label, kProgramTitle, paths}, [&asking, &job](JobProgress& progress) {
         struct Asking {
             QObject* outer = t_askingThread;
             explicit Asking(QObject* asking) { t_askingThread = asking; }

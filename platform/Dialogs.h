@@ -37,6 +37,7 @@ struct InputRequest {
 struct ProgressRequest {
     QString label;
     QString title;
+    QStringList paths; // the paths `label` holds, broken only after a "/"
     QObject* owner = nullptr;
 };
 
@@ -70,10 +71,10 @@ public:
     // The text confirmed with OK; nothing for Cancel.
     std::optional<QString> inputBox(const QString& prompt, const QString& title = {},
                                     const QString& defaultText = {});
-    // Runs `job` behind a modal progress box that shows `label` and a Cancel button, off the
-    // UI thread, which serves events meanwhile (the job may ask through message()). Returns
-    // when the job has ended.
-    void runWithProgress(const QString& label, const Job& job);
+    // Runs `job` behind a modal progress box that shows `label` (holding `paths`) and a Cancel
+    // button, off the UI thread, which serves events meanwhile (the job may ask through
+    // message()). Returns when the job has ended.
+    void runWithProgress(const QString& label, const QStringList& paths, const Job& job);
 
 protected:
     friend class WindowDialogs;

@@ -357,7 +357,8 @@ ReportCommands::FileCopy ReportCommands::copyFileBytes(const QByteArray& sourceP
     bool copied = false;
     // A large file takes a while: off the UI thread, behind a progress box with Cancel.
     m_dialogs.runWithProgress(
-        copyingLabel(sourcePath, m_outputFolder.displayPath()), [&](JobProgress& progress) {
+        copyingLabel(sourcePath, m_outputFolder.displayPath()),
+        {displayText(sourcePath), m_outputFolder.displayPath()}, [&](JobProgress& progress) {
             const auto bytesDone = [&](qint64 bytes) {
                 return progress.report(bytes, qint64(status.st_size));
             };
@@ -444,6 +445,7 @@ void ReportCommands::CopyFolders(const QByteArray& folderPath, const QByteArray&
     copy.setReplaceQuestion([this](const QByteArray& existing) { return askReplace(existing); });
     CopyResult result;
     m_dialogs.runWithProgress(copyingLabel(folderPath, m_outputFolder.displayPath()),
+                              {displayText(folderPath), m_outputFolder.displayPath()},
                               [&](JobProgress& progress) {
                                   copy.setProgress([&progress](qint64 done, qint64 total) {
                                       return progress.report(done, total);

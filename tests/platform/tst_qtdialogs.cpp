@@ -75,6 +75,7 @@ private slots:
     void titleFitsInTheTitleBar();
     void progressRunsTheJobOffTheUiThread_data();
     void progressRunsTheJobOffTheUiThread();
+    void progressLabelStaysWithinTheScreen();
     void linesBreak_data();
     void linesBreak();
 };
@@ -433,7 +434,7 @@ void TestQtDialogs::progressRunsTheJobOffTheUiThread()
 
     QtDialogs qtDialogs;
     WindowDialogs dialogs(qtDialogs, &owner);
-    dialogs.runWithProgress(QStringLiteral("Copying"), [&](JobProgress& progress) {
+    dialogs.runWithProgress(QStringLiteral("Copying"), {}, [&](JobProgress& progress) {
         jobThread = QThread::currentThread();
         QDeadlineTimer deadline(20000);
         while (!served && !deadline.hasExpired())
@@ -461,6 +462,41 @@ void TestQtDialogs::progressRunsTheJobOffTheUiThread()
     QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY(shownAfterCancel);
     QVERIFY(!visibleProgressDialog());
+}
+
+// A folder deep down a tree: its path is broken only after a "/" and cut to a few lines.
+void TestQtDialogs::progressLabelStaysWithinTheScreen()
+{
+    QString path = QStringLiteral("/data");
+    for (int i = 0; i < 200; ++i)
+        path += QStringLiteral("/level-%1-of-a-deep-tree").arg(i);
+    const QString label =
+        QStringLiteral("Copying '") + path + QStringLiteral("' into '/root/Kelvarin'");
+    QString shown;
+    int width = 0;
+    poll([&] {
+        QProgressDialog* progress = visibleProgressDialog();
+        if (!progress)
+            return false;
+        shown = progress->labelText();
+        width = progress->frameGeometry().width();
+        progress->findChild<QPushButton*>()->click();
+        return true;
+    });
+    QtDialogs dialogs;
+    dialogs.runWithProgress(label, {path}, [](JobProgress& progress) {
+        QDeadlineTimer deadline(20000);
+        while (progress.report(0, 1) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+    });
+
+    QVERIFY(width <= QGuiApplication::primaryScreen()->availableGeometry().width());
+    const QStringList lines = shown.split(u'\n');
+    QVERIFY2(lines.size() <= 6, qPrintable(shown));
+    QVERIFY(lines.first().startsWith(QStringLiteral("Copying '/data/")));
+    QVERIFY(lines.first().endsWith(u'/'));
+    QCOMPARE(lines[3], QStringLiteral("…"));
+    QVERIFY(lines.last().endsWith(QStringLiteral("' into '/root/Kelvarin'")));
 }
 
 void TestQtDialogs::linesBreak_data()

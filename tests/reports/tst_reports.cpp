@@ -1118,6 +1118,7 @@ void TestReports::copyFolders()
     QCOMPARE(reports.dialogs.progresses.size(), 1);
     QCOMPARE(reports.dialogs.progresses[0].label,
              "Copying '" + QFile::decodeName(source) + "' into '" + out + "'");
+    QCOMPARE(reports.dialogs.progresses[0].paths, (QStringList{QFile::decodeName(source), out}));
     // The folder, its sub-folder and its file, counted before the copy.
     QCOMPARE(reports.dialogs.reports.last(), std::make_pair(qint64(3), qint64(3)));
     QVERIFY(
