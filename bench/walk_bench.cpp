@@ -1,46 +1,51 @@
-// Walks a tree with the program's own walk and store, on one thread and on every hardware
-// thread, and sets the figures beside find, du, fd and gdu, run interleaved on the same tree.
-//
-//   walk_bench --make DIR [FOLDERS FILES]   make a deterministic tree (default 100000 1000000)
-//   walk_bench DIR [RUNS] [--cold]          measure (best of RUNS, default 3, after a warm-up);
-//                                           --cold drops the page cache before every run
+// Walks trees of several shapes with the program's own walk and store, on one thread and on every
+// hardware thread, and sets the figures beside a bare parallel read (the floor), find, du, fd and
+// gdu, run interleaved on the same tree. See usage() for the commands.
 //
 // Each contender runs as a process of its own, so its peak memory (the largest resident set,
-// from wait4) is its own. Our walk runs through `walk_bench --once DIR THREADS`, which reports
-// its own wall time (the walk only, from inside), its peak less the process's resident set
-// before the walk, the store's bytes and a checksum of the four lists. The floor line is a bare
+// from wait4) is its own. Our walk runs through `walk_bench --once TREE THREADS [LIMIT]`, which
+// reports its own wall time (the walk only, from inside), its peak less the process's resident
+// set before the walk, the store's bytes and a checksum of the four lists. The floor is a bare
 // reading of the same tree on every hardware thread, in no order and keeping nothing: what the
 // machine allows at best.
 
+#include "BenchFloor.h"
 #include "EntryList.h"
-#include "FolderReader.h"
 #include "FolderWalk.h"
+#include "ProcessRun.h"
 #include "TreeMaker.h"
 
 #include <QByteArray>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+void usage(const char* program)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  %s --make DIR [SCALE] [SHAPE...]\n"
+        "      makes each shape (all when none is named) as DIR/SHAPE; SCALE multiplies every\n"
+        "      count (1, the default, is full size; 0.01 makes quick trees of the same shapes)\n"
+        "  %s DIR [RUNS] [--cold] [--only TABLE]...\n"
+        "      one table for each shape found below DIR, best of RUNS (default 5) interleaved\n"
+        "      rounds; --cold drops the page cache before every run (root only)\n"
+        "tables: even skewed cut onefolder chain siblings limits\n"
+        "  cut     the list edition's 32,767-file limit on the skewed tree\n"
+        "  limits  all threads on the skewed tree at open-file limits 16, 64, 128 and 1,024\n",
+        program, program);
 }
 
 long peakKilobytes()
@@ -78,14 +83,16 @@ std::uint64_t checksum(const WalkResult& result)
 }
 
 // The child's side of one walk: prints "seconds peakKiB storeBytes entries checksum".
-int walkOnce(const QByteArray& tree, int threads)
+int walkOnce(const QByteArray& tree, int threads, std::optional<std::int32_t> fileLimit)
 {
     const long before = residentKilobytes();
     WalkOptions options;
     options.threads = threads;
+    options.fileLimit = fileLimit;
     const auto start = std::chrono::steady_clock::now();
     WalkResult result = sbBrowseAll(tree, options);
-    const double seconds = secondsSince(start);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = peakKilobytes() - before;
     const qint64 entries = result.store->folderCount() + result.store->fileCount();
     std::printf("%.6f %ld %zu %lld %llu\n", seconds, peak, result.store->memoryBytes(),
@@ -93,258 +100,383 @@ int walkOnce(const QByteArray& tree, int threads)
     return 0;
 }
 
-// The floor: every hardware thread reading folders and stat'ing files as fast as it can, in no
-// order, keeping nothing but a count. Prints "seconds 0 0 entries 0".
-int floorOnce(const QByteArray& tree)
+// The start folder's sub-folders in the order the file system gives them.
+std::vector<std::string> topFolders(const std::string& tree)
 {
-    const int root = ::open(tree.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::mutex mutex;
-    std::condition_variable more;
-    std::vector<std::string> work{"."};
-    int busy = 0;
-    std::atomic<long long> entries{0};
-    const auto start = std::chrono::steady_clock::now();
-    auto worker = [&] {
-        FolderReader reader;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            more.wait(lock, [&] { return !work.empty() || busy == 0; });
-            if (work.empty())
-                return;
-            const std::string folder = std::move(work.back());
-            work.pop_back();
-            ++busy;
-            lock.unlock();
-            std::vector<std::string> found;
-            const int fd = ::openat(root, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            long long seen = 0;
-            if (fd >= 0) {
-                reader.forEach(fd, [&](const char* name, std::size_t, unsigned char type) {
-                    ++seen;
-                    if (type == DT_DIR) {
-                        found.push_back(folder + '/' + name);
-                    } else {
-                        struct stat status {};
-                        ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW);
-                    }
-                });
-                ::close(fd);
-            }
-            entries += seen;
-            lock.lock();
-            --busy;
-            for (std::string& next : found)
-                work.push_back(std::move(next));
-            more.notify_all();
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(tree.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && entry->d_type == DT_DIR)
+                names.push_back(name);
         }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-        threads.emplace_back(worker);
-    for (std::thread& thread : threads)
-        thread.join();
-    std::printf("%.6f 0 0 %lld 0\n", secondsSince(start), entries.load());
-    ::close(root);
-    return 0;
-}
-
-struct Run {
-    double seconds = -1;
-    long peakKilobytes = 0;
-    std::string output;
-};
-
-// Runs `arguments` with its output to a pipe (kept) or /dev/null; wall time and peak memory. A
-// run whose output is kept (our own) keeps its error output too, so that a fault it reports shows.
-Run runProcess(const std::vector<std::string>& arguments, bool keepOutput)
-{
-    int pipeEnds[2] = {-1, -1};
-    if (keepOutput && ::pipe(pipeEnds) != 0)
-        return {};
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = keepOutput ? pipeEnds[1] : ::open("/dev/null", O_WRONLY);
-        ::dup2(out, 1);
-        if (!keepOutput)
-            ::dup2(out, 2);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        ::closedir(dir);
     }
-    Run run;
-    if (keepOutput) {
-        ::close(pipeEnds[1]);
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            run.output.append(buffer, std::size_t(got));
-        ::close(pipeEnds[0]);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    run.seconds = secondsSince(start);
-    run.peakKilobytes = usage.ru_maxrss;
-    return run;
+    return names;
 }
 
-bool dropPageCache()
+// How many of the start folder's sub-folders a walk with the list edition's limit reads whole:
+// those before the one the limit is reached in, and that one, which is measured to its end.
+int topsUnderTheLimit(const std::string& tree)
 {
-    ::sync();
-    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
-    const bool dropped = fd >= 0 && ::write(fd, "3", 1) == 1;
-    if (fd >= 0)
-        ::close(fd);
-    return dropped;
+    WalkOptions options;
+    options.threads = 1;
+    options.fileLimit = kFileLimit;
+    const WalkResult result = sbBrowseAll(QByteArray::fromStdString(tree), options);
+    const std::vector<std::string> tops = topFolders(tree);
+    if (!result.limitReached || result.store->folderCount() == 0)
+        return int(tops.size());
+    // The last folder listed is the start folder's sub-folder that was being unwound.
+    const QByteArrayView last = result.store->folderName(result.store->folderCount() - 1);
+    const auto at = std::find(tops.begin(), tops.end(), last.toByteArray().toStdString());
+    return at == tops.end() ? int(tops.size()) : int(at - tops.begin()) + 1;
 }
+
+std::string withCommas(long long n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = int(digits.size()) - 3; at > (n < 0 ? 1 : 0); at -= 3)
+        digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+enum class Kind { Ours, Floor, Tool };
 
 struct Contender {
     std::string name;
     std::vector<std::string> command;
-    int ourThreads = -1; // >= 0: our walk with this many threads; 99: the floor
-    double best = 1e300;
-    long peakKilobytes = 0;
+    Kind kind = Kind::Tool;
+    std::optional<long> openFiles;
     bool available = true;
-    std::string report; // our walk's last report
+    std::vector<double> seconds; // per round; < 0 where it failed
+    long peakKilobytes = 0;
+    long long entries = 0;
+    std::size_t storeBytes = 0;
+    std::vector<unsigned long long> checksums;
+
+    double best() const
+    {
+        double best = -1;
+        for (double s : seconds)
+            if (s >= 0 && (best < 0 || s < best))
+                best = s;
+        return best;
+    }
 };
+
+Contender contender(std::string name, std::vector<std::string> command, Kind kind = Kind::Tool)
+{
+    Contender made;
+    made.name = std::move(name);
+    made.command = std::move(command);
+    made.kind = kind;
+    return made;
+}
+
+struct Settings {
+    std::string program; // this benchmark, for --once and --floor
+    int rounds = 5;
+    bool cold = false;
+};
+
+Contender ours(const Settings& settings, std::string name, const std::string& tree, int threads,
+               std::optional<std::int32_t> fileLimit = std::nullopt,
+               std::optional<long> openFiles = std::nullopt)
+{
+    Contender made = contender(
+        std::move(name), {settings.program, "--once", tree, std::to_string(threads)}, Kind::Ours);
+    if (fileLimit)
+        made.command.push_back(std::to_string(*fileLimit));
+    made.openFiles = openFiles;
+    return made;
+}
+
+Contender floorOf(const Settings& settings, const std::string& tree, int tops = -1)
+{
+    Contender made =
+        contender("floor: getdents64 + fstatat", {settings.program, "--floor", tree}, Kind::Floor);
+    if (tops >= 0)
+        made.command.push_back(std::to_string(tops));
+    return made;
+}
+
+std::vector<Contender> tools(const std::vector<std::string>& paths, const std::string& whole)
+{
+    auto with = [&](std::vector<std::string> command, const std::vector<std::string>& tail) {
+        command.insert(command.end(), tail.begin(), tail.end());
+        return command;
+    };
+    const bool part = paths.size() != 1 || paths.front() != whole;
+    return {
+        contender("find -printf '%p\\n'", with({"find"}, with(paths, {"-printf", "%p\n"}))),
+        contender("du -abl", with({"du", "-abl"}, paths)),
+        contender("fdfind -HI --no-ignore .", with({"fdfind", "-HI", "--no-ignore", "."}, paths)),
+        contender(part ? "gdu -n -p -a (whole tree)" : "gdu -n -p -a",
+                  {"gdu", "-n", "-p", "-a", whole}),
+    };
+}
+
+void runOnce(Contender& contender, bool cold)
+{
+    if (cold)
+        dropPageCache();
+    const ProcessRun run =
+        runProcess(contender.command, contender.kind != Kind::Tool, contender.openFiles);
+    if (run.seconds < 0) {
+        contender.seconds.push_back(-1);
+        return;
+    }
+    double seconds = run.seconds;
+    long peak = run.peakKilobytes;
+    if (contender.kind != Kind::Tool) {
+        unsigned long long sum = 0;
+        std::sscanf(run.output.c_str(), "%lf %ld %zu %lld %llu", &seconds, &peak,
+                    &contender.storeBytes, &contender.entries, &sum);
+        if (contender.kind == Kind::Ours)
+            contender.checksums.push_back(sum);
+    }
+    contender.seconds.push_back(seconds);
+    contender.peakKilobytes = std::max(contender.peakKilobytes, peak);
+}
+
+const Contender* find(const std::vector<Contender>& contenders, const std::string& prefix)
+{
+    for (const Contender& contender : contenders)
+        if (contender.available && contender.name.rfind(prefix, 0) == 0 && contender.best() > 0)
+            return &contender;
+    return nullptr;
+}
+
+// Runs the contenders in interleaved rounds and prints one table; false when a run of our own
+// failed, or two runs of our walk that must agree gave different lists.
+bool runTable(const Settings& settings, const std::string& title, const std::string& tree,
+              std::vector<Contender> contenders)
+{
+    // A warm-up run of each, which also tells which tools are installed.
+    for (Contender& contender : contenders) {
+        const ProcessRun run = runProcess(contender.command, false, contender.openFiles);
+        contender.available = run.seconds >= 0 || contender.kind != Kind::Tool;
+    }
+    for (int round = 0; round < settings.rounds; ++round)
+        for (Contender& contender : contenders)
+            if (contender.available)
+                runOnce(contender, settings.cold);
+
+    const Contender* floor = find(contenders, "floor");
+    const Contender* all = find(contenders, "walk, all threads");
+    const Contender* one = find(contenders, "walk, one thread");
+    std::printf("\n%s\n  tree %s, %s entries listed, %s cache, best of %d interleaved rounds\n",
+                title.c_str(), tree.c_str(), withCommas(one ? one->entries : 0).c_str(),
+                settings.cold ? "cold" : "warm", settings.rounds);
+    std::printf("  %-34s %8s %8s %9s  | each round: seconds, x that round's floor\n", "", "best s",
+                "x floor", "peak MiB");
+    bool same = true;
+    for (const Contender& contender : contenders) {
+        if (!contender.available) {
+            std::printf("  %-34s not installed\n", contender.name.c_str());
+            continue;
+        }
+        const double best = contender.best();
+        std::printf("  %-34s %8.3f %7.2fx %9.1f  |", contender.name.c_str(), best,
+                    floor ? best / floor->best() : 0.0, double(contender.peakKilobytes) / 1024);
+        for (std::size_t r = 0; r < contender.seconds.size(); ++r) {
+            const double s = contender.seconds[r];
+            const double f = floor && r < floor->seconds.size() ? floor->seconds[r] : -1;
+            if (s < 0)
+                std::printf("  failed      ");
+            else if (contender.kind == Kind::Floor || f <= 0)
+                std::printf("  %6.3f      ", s);
+            else
+                std::printf("  %6.3f %4.2fx", s, s / f);
+        }
+        std::printf("\n");
+        // A tool that is missing is left out; a run of our own that failed fails us.
+        if (contender.kind != Kind::Tool &&
+            std::any_of(contender.seconds.begin(), contender.seconds.end(),
+                        [](double s) { return s < 0; })) {
+            std::fprintf(stderr, "%s failed\n", contender.name.c_str());
+            same = false;
+        }
+        if (contender.kind == Kind::Ours && one) {
+            for (unsigned long long sum : contender.checksums)
+                if (sum != one->checksums.front())
+                    same = false;
+            if (contender.entries != one->entries)
+                std::printf("  %-34s listed %s entries, one thread %s\n", "",
+                            withCommas(contender.entries).c_str(),
+                            withCommas(one->entries).c_str());
+        }
+    }
+    if (all && floor) {
+        const double goal = settings.cold ? 1.0 : 1.5;
+        const double toFloor = all->best() / floor->best();
+        std::printf("  goals: all threads %.2fx the floor (<= %.1fx: %s)", toFloor, goal,
+                    toFloor <= goal ? "met" : "MISSED");
+        for (const auto& [prefix, name, factor] :
+             {std::tuple{"fdfind", "fd", 2.0}, std::tuple{"gdu", "gdu", 3.0}}) {
+            if (const Contender* tool = find(contenders, prefix)) {
+                const double faster = tool->best() / all->best();
+                std::printf("; %.2fx faster than %s (>= %.0fx: %s)", faster, name, factor,
+                            faster >= factor ? "met" : "MISSED");
+            }
+        }
+        std::printf("\n");
+    }
+    if (all && all->entries > 0)
+        std::printf("  store %.1f bytes per entry; peak of the all-threads walk %.1f bytes per "
+                    "entry (its own growth; the tools' peak is the whole process)\n",
+                    double(all->storeBytes) / double(all->entries),
+                    double(all->peakKilobytes) * 1024 / double(all->entries));
+    std::printf("  lists of every run of our walk: %s\n",
+                same ? "the same bytes as one thread" : "DIFFER from one thread");
+    return same;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int makeShapes(int argc, char** argv)
+{
+    const QByteArray base = argv[2];
+    double scale = 1;
+    std::vector<TreeShapeInfo> chosen;
+    for (int i = 3; i < argc; ++i) {
+        const std::optional<TreeShape> shape = treeShapeNamed(argv[i]);
+        if (shape) {
+            for (const TreeShapeInfo& info : treeShapes())
+                if (info.shape == *shape)
+                    chosen.push_back(info);
+        } else {
+            scale = std::atof(argv[i]);
+        }
+    }
+    if (chosen.empty())
+        chosen = treeShapes();
+    if (scale <= 0) {
+        usage(argv[0]);
+        return 2;
+    }
+    ::mkdir(base.constData(), 0755);
+    for (const TreeShapeInfo& info : chosen) {
+        const QByteArray target = base + '/' + info.name;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const TreeCounts counts = makeTree(target, info.shape, scale);
+            std::printf(
+                "%-10s %s folders, %s files, %s bytes, made in %.1f s\n", info.name,
+                withCommas(counts.folders).c_str(), withCommas(counts.files).c_str(),
+                withCommas((long long)counts.bytes).c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::string(argv[1]) == "--make") {
-        TreeShape shape;
-        if (argc >= 5) {
-            shape.folders = std::atoll(argv[3]);
-            shape.files = std::atoll(argv[4]);
-        }
-        const std::uint64_t bytes = makeTree(argv[2], shape);
-        std::printf("%lld folders, %lld files, %llu bytes\n", (long long)shape.folders,
-                    (long long)shape.files, (unsigned long long)bytes);
-        return 0;
-    }
+    if (argc >= 3 && std::string(argv[1]) == "--make")
+        return makeShapes(argc, argv);
     if (argc >= 3 && std::string(argv[1]) == "--floor")
-        return floorOnce(argv[2]);
+        return floorOnce(argv[2], argc >= 4 ? std::atoi(argv[3]) : -1);
     if (argc >= 4 && std::string(argv[1]) == "--once")
-        return walkOnce(argv[2], std::atoi(argv[3]));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s --make DIR [FOLDERS FILES] | %s DIR [RUNS] [--cold]\n",
-                     argv[0], argv[0]);
+        return walkOnce(argv[2], std::atoi(argv[3]),
+                        argc >= 5 ? std::optional<std::int32_t>(std::atoi(argv[4])) : std::nullopt);
+    if (argc < 2 || argv[1][0] == '-') {
+        usage(argv[0]);
         return 2;
     }
-    const std::string tree = argv[1];
-    int runs = 3;
-    bool cold = false;
+    const std::string base = argv[1];
+    Settings settings;
+    std::vector<std::string> only;
     for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "--cold")
-            cold = true;
-        else
-            runs = std::atoi(argv[i]);
+        const std::string argument = argv[i];
+        if (argument == "--cold") {
+            settings.cold = true;
+        } else if (argument == "--only" && i + 1 < argc) {
+            only.push_back(argv[++i]);
+        } else if (std::atoi(argv[i]) > 0) {
+            settings.rounds = std::atoi(argv[i]);
+        } else {
+            usage(argv[0]);
+            return 2;
+        }
     }
     char me[4096];
     const ssize_t length = ::readlink("/proc/self/exe", me, sizeof me - 1);
-    const std::string program = length > 0 ? std::string(me, std::size_t(length)) : argv[0];
-
-    const auto contender = [](std::string name, std::vector<std::string> command,
-                              int ourThreads = -1) {
-        Contender made;
-        made.name = std::move(name);
-        made.command = std::move(command);
-        made.ourThreads = ourThreads;
-        return made;
-    };
-    std::vector<Contender> contenders = {
-        contender("walk, one thread", {program, "--once", tree, "1"}, 1),
-        contender("walk, all threads", {program, "--once", tree, "0"}, 0),
-        contender("floor: getdents64 + fstatat", {program, "--floor", tree}, 99),
-        contender("find -printf '%p\\n'", {"find", tree, "-printf", "%p\n"}),
-        contender("du -abl", {"du", "-abl", tree}),
-        contender("fdfind -HI --no-ignore .", {"fdfind", "-HI", "--no-ignore", ".", tree}),
-        contender("gdu -n -p -a", {"gdu", "-n", "-p", "-a", tree}),
-    };
-    if (cold && !dropPageCache()) {
+    settings.program = length > 0 ? std::string(me, std::size_t(length)) : argv[0];
+    if (settings.cold && !dropPageCache()) {
         std::fprintf(stderr, "the page cache cannot be dropped here (needs root)\n");
         return 1;
     }
-    // A warm-up that fills the cache, and tells which tools are installed.
-    for (Contender& contender : contenders)
-        if (contender.ourThreads < 0)
-            contender.available = runProcess(contender.command, false).seconds >= 0;
+    const auto wanted = [&](const std::string& table) {
+        return only.empty() || std::find(only.begin(), only.end(), table) != only.end();
+    };
 
-    // Interleaved, so that a machine that slows down or speeds up meanwhile treats all alike.
-    std::vector<std::uint64_t> checksums;
-    bool failed = false;
-    for (int i = 0; i < runs; ++i) {
-        for (Contender& contender : contenders) {
-            if (!contender.available)
-                continue;
-            if (cold)
-                dropPageCache();
-            const Run run = runProcess(contender.command, contender.ourThreads >= 0);
-            if (run.seconds < 0) {
-                // A tool that is missing is left out; a run of our own that failed fails us.
-                if (contender.ourThreads >= 0) {
-                    std::fprintf(stderr, "%s failed\n", contender.name.c_str());
-                    failed = true;
-                }
-                contender.available = false;
-                continue;
-            }
-            double seconds = run.seconds;
-            long peak = run.peakKilobytes;
-            if (contender.ourThreads >= 0) {
-                double inside = 0;
-                unsigned long long sum = 0;
-                long long entries = 0;
-                std::size_t storeBytes = 0;
-                std::sscanf(run.output.c_str(), "%lf %ld %zu %lld %llu", &inside, &peak,
-                            &storeBytes, &entries, &sum);
-                seconds = inside;
-                if (contender.ourThreads != 99) {
-                    checksums.push_back(sum);
-                    contender.report = run.output;
-                }
-            }
-            contender.best = std::min(contender.best, seconds);
-            contender.peakKilobytes = std::max(contender.peakKilobytes, peak);
-        }
-    }
-
-    long long entries = 0;
-    std::size_t storeBytes = 0;
-    for (const Contender& contender : contenders) {
-        if (contender.ourThreads == 0) {
-            double seconds = 0;
-            long peak = 0;
-            std::sscanf(contender.report.c_str(), "%lf %ld %zu %lld", &seconds, &peak, &storeBytes,
-                        &entries);
-        }
-    }
-    const double ours = contenders[1].best;
-    std::printf("tree        %s (%lld entries), %s cache, best of %d interleaved runs\n",
-                tree.c_str(), entries, cold ? "cold" : "warm", runs);
-    std::printf("%-28s %9s %11s %14s\n", "", "wall s", "peak MiB", "vs all threads");
-    for (const Contender& contender : contenders) {
-        if (!contender.available) {
-            std::printf("%-28s not installed\n", contender.name.c_str());
+    bool same = true;
+    int tables = 0;
+    for (const TreeShapeInfo& info : treeShapes()) {
+        const std::string tree = base + '/' + info.name;
+        if (!exists(tree))
             continue;
+        if (wanted(info.name)) {
+            std::vector<Contender> contenders = {
+                floorOf(settings, tree), ours(settings, "walk, all threads", tree, kAllThreads),
+                ours(settings, "walk, one thread", tree, 1)};
+            for (Contender& tool : tools({tree}, tree))
+                contenders.push_back(std::move(tool));
+            same = runTable(settings, std::string(info.name) + ": " + info.description, tree,
+                            std::move(contenders)) &&
+                   same;
+            ++tables;
         }
-        std::printf("%-28s %9.3f %11.1f %13.2fx\n", contender.name.c_str(), contender.best,
-                    double(contender.peakKilobytes) / 1024, contender.best / ours);
+        if (info.shape != TreeShape::Skewed)
+            continue;
+        if (wanted("cut")) {
+            const int tops = topsUnderTheLimit(tree);
+            std::vector<std::string> paths;
+            const std::vector<std::string> names = topFolders(tree);
+            for (int i = 0; i < tops && i < int(names.size()); ++i)
+                paths.push_back(tree + '/' + names[std::size_t(i)]);
+            std::vector<Contender> contenders = {
+                floorOf(settings, tree, tops),
+                ours(settings, "walk, all threads", tree, kAllThreads, kFileLimit),
+                ours(settings, "walk, one thread", tree, 1, kFileLimit)};
+            for (Contender& tool : tools(paths, tree))
+                contenders.push_back(std::move(tool));
+            same = runTable(settings,
+                            "cut: the skewed tree with the list edition's limit of 32,767 files "
+                            "(the floor and the tools read the " +
+                                std::to_string(tops) + " top folders the walk reads)",
+                            tree, std::move(contenders)) &&
+                   same;
+            ++tables;
+        }
+        if (wanted("limits")) {
+            std::vector<Contender> contenders = {
+                floorOf(settings, tree), ours(settings, "walk, all threads", tree, kAllThreads),
+                ours(settings, "walk, one thread", tree, 1)};
+            for (long limit : {1024, 128, 64, 16})
+                contenders.push_back(ours(settings,
+                                          "all threads, " + withCommas(limit) + " open files", tree,
+                                          kAllThreads, std::nullopt, limit));
+            same = runTable(settings,
+                            "limits: the skewed tree at open-file limits of 1,024, 128, 64 and 16",
+                            tree, std::move(contenders)) &&
+                   same;
+            ++tables;
+        }
     }
-    const bool same = std::all_of(checksums.begin(), checksums.end(),
-                                  [&](std::uint64_t sum) { return sum == checksums.front(); });
-    std::printf("our walk's peak is its own growth; the tools' is the whole process\n");
-    std::printf("peak of walk, all threads   %.1f bytes per entry\n",
-                double(contenders[1].peakKilobytes) * 1024 / double(std::max(1ll, entries)));
-    std::printf("store                       %.1f MiB, %.1f bytes per entry\n",
-                double(storeBytes) / (1 << 20),
-                double(storeBytes) / double(std::max(1ll, entries)));
-    std::printf("lists of every run          %s\n", same ? "the same bytes" : "DIFFER");
-    return same && !failed ? 0 : 1;
+    if (tables == 0) {
+        std::fprintf(stderr, "no tree to walk below %s (make them with --make)\n", base.c_str());
+        return 1;
+    }
+    return same ? 0 : 1;
 }
