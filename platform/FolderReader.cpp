@@ -18,8 +18,16 @@ long FolderReader::readChunk(int fd)
 
 bool FolderReader::isFolder(int fd, const char* name, unsigned char type)
 {
+    struct stat status {};
+    bool statted = false;
+    return isFolder(fd, name, type, status, statted);
+}
+
+bool FolderReader::isFolder(int fd, const char* name, unsigned char type, struct stat& status,
+                            bool& statted)
+{
     if (type != DT_UNKNOWN)
         return type == DT_DIR;
-    struct stat status {};
-    return ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    statted = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return statted && S_ISDIR(status.st_mode);
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+struct stat;
+
 // Reads a folder's entries with getdents64 into one reused buffer. One reader serves one thread
 // at a time; give each thread its own. The name passed on is NUL-terminated and valid until the
 // callback returns; "." and ".." are left out.
@@ -14,6 +16,10 @@ public:
     // Whether an entry of the folder open at `fd` is a folder: its d_type says so, or, where the
     // file system leaves the type unknown, lstat does. A symbolic link is never a folder.
     static bool isFolder(int fd, const char* name, unsigned char type);
+    // The same rule; where it needed lstat, `status` holds the result and `statted` is set, so
+    // that a caller who needs the entry's size does not ask again.
+    static bool isFolder(int fd, const char* name, unsigned char type, struct stat& status,
+                         bool& statted);
 
     // Set when a read that leaves room for another entry is known to be a folder's last, which
     // saves the read that would only report the end.
