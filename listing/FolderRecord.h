@@ -54,9 +54,14 @@ struct FolderRecord {
     std::uint32_t index = 0; // among the parent's sub-folders
     std::uint32_t top = 0;   // which of the start folder's sub-folders this one lies in
     const MountCrossings::Step* mount = nullptr; // on the way to a mount point below the start
+    // Which folder this is (device and inode), known for the folders on the way to a mount point
+    // only: a mount point showing one of them again is not entered.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 
     // Bookkeeping, under the pool's lock.
     int fd = -1;                // kept while sub-folders are still to be opened from it
+    std::uint32_t users = 0;    // readers opening sub-folders from `fd` now
     std::uint32_t unopened = 0; // sub-folders not opened yet
     std::uint32_t holds = 0;    // child records and pending reads that need this one
     bool done = false;          // the assembler has finished with it

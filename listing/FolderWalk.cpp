@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -29,21 +30,38 @@ struct Frame {
 
 int readerThreads(int threads)
 {
+    // Two at least, so that the walk can stop while one read does not return.
     if (threads == kAllThreads)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        threads = int(std::max(2u, std::thread::hardware_concurrency()));
     // With one thread the assembler reads every folder itself.
     return threads <= 1 ? 0 : threads;
 }
 
-// A share of the open-file limit, leaving the rest to the program and the readers' own.
-int keptDescriptors(int asked)
+// Descriptors open now in this process.
+long openDescriptors()
+{
+    long count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir))
+            count += entry->d_name[0] != '.';
+        ::closedir(dir);
+        return count - 1; // the listing's own
+    }
+    return 16; // no /proc: a guess, kept small
+}
+
+// What the open-file limit leaves the walk: the limit less the descriptors open now and a share
+// for the rest of the program, which may open files meanwhile (an eighth, at least 8).
+int descriptorBudget(int asked)
 {
     if (asked > 0)
-        return asked;
+        return std::max(2, asked);
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 256;
-    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 4, 1024));
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 2;
+    const long current = long(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+    const long left = current - openDescriptors() - std::max(8l, current / 8);
+    return int(std::clamp(left, 2l, 4096l));
 }
 
 class Walk {
@@ -61,7 +79,6 @@ private:
     void listStartFolderFiles();
     bool roomFor(QByteArrayView name);
     bool stopping() const;
-    void reportProgress();
 
     const WalkOptions& m_options;
     QByteArray m_rootPath;
@@ -70,7 +87,6 @@ private:
     std::vector<Frame> m_stack;
     bool m_startFolderFilesListed = false;
     bool m_aborted = false; // the file limit was reached: nothing more is listed
-    std::chrono::steady_clock::time_point m_lastProgress = std::chrono::steady_clock::now();
 };
 
 bool Walk::roomFor(QByteArrayView name)
@@ -146,30 +162,26 @@ void Walk::listStartFolderFiles()
     m_pool->filesUsed(m_stack.front().record);
 }
 
-void Walk::reportProgress()
-{
-    if (!m_options.progress)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastProgress >= m_options.progressInterval) {
-        m_lastProgress = now;
-        m_options.progress(m_result.store->folderCount(), m_result.store->fileCount());
-    }
-}
-
 WalkResult Walk::run()
 {
     char resolved[PATH_MAX];
     const bool found = ::realpath(m_rootPath.constData(), resolved) != nullptr;
     const QList<MountEntry> mounts = found ? readMountTable() : QList<MountEntry>();
-    const MountCrossings crossings(QByteArray(found ? resolved : ""), mounts);
+    auto crossings =
+        std::make_shared<const MountCrossings>(QByteArray(found ? resolved : ""), mounts);
 
-    ReaderPool pool(
-        {m_rootPath, readerThreads(m_options.threads), keptDescriptors(m_options.keptDescriptors),
-         found && shortReadEndsFolder(QByteArray(resolved), mounts), &crossings, m_options.cancel});
-    m_pool = &pool;
+    const auto pool = std::make_shared<ReaderPool>(ReaderPool::Settings{
+        m_rootPath, readerThreads(m_options.threads), descriptorBudget(m_options.descriptors),
+        found && shortReadEndsFolder(QByteArray(resolved), mounts), std::move(crossings),
+        m_options.progress, m_options.cancel});
+    // Also when the store runs out of memory: the readers use the pool until it says stop.
+    struct Finish {
+        ReaderPool& pool;
+        ~Finish() { pool.finish(); }
+    } finish{*pool};
+    m_pool = pool.get();
     ListingStore& store = *m_result.store;
-    m_stack.push_back({pool.root()});
+    m_stack.push_back({pool->root()});
     assemble(m_stack.back());
 
     while (!m_stack.empty() && !stopping()) {
@@ -177,7 +189,7 @@ WalkResult Walk::run()
         const bool measuring = m_aborted && m_stack.size() == 1; // nothing left to measure
         if (top.next < top.record->folders.count() && !measuring) {
             const std::uint32_t i = top.next++;
-            FolderRecord* child = pool.take(top.record, i);
+            FolderRecord* child = pool->take(top.record, i);
             if (!child)
                 break;
             m_stack.push_back({child, top.firstSubfolder + i});
@@ -188,7 +200,6 @@ WalkResult Walk::run()
             // towards the size of the folders above it.
             if (m_aborted)
                 frame.listed = false;
-            reportProgress();
             continue;
         }
 
@@ -197,7 +208,7 @@ WalkResult Walk::run()
             listStartFolderFiles();
         const Frame done = top;
         m_stack.pop_back();
-        pool.done(done.record);
+        pool->done(done.record);
         if (m_stack.empty())
             break;
         if (done.listed)
@@ -205,10 +216,11 @@ WalkResult Walk::run()
         m_stack.back().bytes += done.bytes;
     }
     for (const Frame& left : m_stack)
-        pool.done(left.record);
+        pool->done(left.record);
     m_stack.clear();
 
     m_result.cancelled = m_options.cancel && m_options.cancel->load();
+    m_result.lostFolders = pool->lostFolders();
     m_result.FolderCount = std::int32_t(store.folderCount());
     store.shrinkToFit();
     return std::move(m_result);

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "ListingStore.h"
+#include "WalkProgress.h"
 
 #include <QByteArray>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,18 +21,22 @@ inline constexpr int kAllThreads = 0;
 struct WalkOptions {
     // Stop adding files once this many are listed (list edition); none for the grid edition.
     std::optional<std::int32_t> fileLimit;
-    // Set it to end the walk early (the window is closing); checked before every entry read.
+    // Set it to end the walk early (stopped, or the window is closing): the walk returns with
+    // what it listed within a few milliseconds, also while a folder's read never returns
+    // (except with one thread, which reads on the calling thread).
     const std::atomic_bool* cancel = nullptr;
-    // Called on the walking thread about every `progressInterval`: folders and files listed.
-    std::function<void(std::int64_t folders, std::int64_t files)> progress;
-    std::chrono::milliseconds progressInterval{100};
+    // Counts of what the readers have read so far, and the folder the walk waits for when that
+    // takes long; for a display on another thread.
+    std::shared_ptr<WalkProgress> progress;
     // Threads reading folders: kAllThreads, or a count; 1 reads every folder on the calling
     // thread. The lists come out the same for every count.
     int threads = kAllThreads;
-    // Descriptors kept open for folders whose sub-folders are still to be opened; a folder
-    // whose descriptor was not kept is reopened from the nearest kept one above it. 0 chooses
-    // from the open-file limit, which the walk never changes.
-    int keptDescriptors = 0;
+    // Descriptors the walk may hold at once, the readers' and the ones kept for folders whose
+    // sub-folders are still to be opened (a folder whose descriptor was not kept is reopened
+    // from the nearest kept one above it). 0 chooses from the open-file limit, which the walk
+    // never changes: what it leaves after the descriptors open now and a share for the rest of
+    // the program.
+    int descriptors = 0;
     // What the store may hold; smaller only in tests.
     StoreCapacity capacity;
 };
@@ -45,6 +48,9 @@ struct WalkResult {
     bool limitReached = false;    // the walk stopped at the file limit
     bool cutShort = false;        // the store could hold no more: what was listed is kept
     bool cancelled = false;
+    // Folders listed without what they hold because no descriptor was to be had (the rest of
+    // the program or the system held them all for over a second).
+    std::int64_t lostFolders = 0;
 };
 
 // Lists every folder and file below `sStartPath`, reading the tree once. Files come in the order

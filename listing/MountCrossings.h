@@ -10,19 +10,17 @@
 struct MountEntry;
 
 // The mount points below a walk's start folder, as a tree of the names that lead to them, so the
-// walk learns where it crosses into another mount by following names (no stat per folder). A
-// mount point that shows a folder which is also one of its own ancestors (a bind mount of a
-// folder inside itself) is marked: the walk lists it but does not enter it.
+// walk learns where it crosses into another mount by following names (no stat per folder, and
+// nothing asked of a mount until the walk reaches it: a dead one holds up only its reader).
 class MountCrossings {
 public:
     struct Step {
         QByteArray name;
-        bool loop = false; // the folder here is the same folder as one above it
+        bool mountPoint = false; // something is mounted here; the folders above lead to it
         std::vector<std::unique_ptr<Step>> next;
     };
 
-    // From the mount table, for a start folder path without symbolic links. Each mount point
-    // below it is compared with its ancestors up to the start folder by device and inode.
+    // From the mount table, for a start folder path without symbolic links.
     MountCrossings(const QByteArray& resolvedStart, const QList<MountEntry>& mounts);
 
     // The step for the start folder; null when no mount lies below it.

@@ -1,12 +1,10 @@
 #include "ReaderPool.h"
 
-#include "FolderReader.h"
-
 #include <algorithm>
-#include <chrono>
-#include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -16,29 +14,39 @@ constexpr std::size_t kMaxAhead = 4096;
 constexpr std::size_t kMaxAheadBytes = 16u << 20;
 // Sub-folders one reader takes at once, at most.
 constexpr std::uint32_t kBatch = 8;
+// How long finish() waits for readers to notice the stop before leaving them behind.
+constexpr auto kReaderGrace = std::chrono::milliseconds(200);
+// How long a reader waits for a descriptor that nothing in the walk can give back (the rest of
+// the program holds them) before it gives the folder up.
+constexpr auto kDescriptorPatience = std::chrono::seconds(1);
+// A folder the assembler waits for this long is named in the progress.
+constexpr auto kSlowFolder = std::chrono::seconds(1);
+// Files read are counted in the progress at least this often while a big folder is read.
+constexpr std::uint32_t kProgressStep = 4096;
 
 std::size_t recordBytes(const FolderRecord& record)
 {
     return record.folders.bytes() + record.files.bytes() + sizeof(FolderRecord);
 }
 
+// Kept descriptors leave at least two to the readers, so one can always reopen a folder from
+// the start folder and open a sub-folder of it.
+int keptMaxFor(int descriptors)
+{
+    return std::clamp(descriptors / 2, 0, std::min(1024, descriptors - 2));
+}
+
 } // namespace
 
-ReaderPool::ReaderPool(Settings settings) : m_settings(std::move(settings))
+ReaderPool::ReaderPool(Settings settings)
+    : m_settings(std::move(settings)), m_budget(std::max(2, m_settings.descriptors)),
+      m_freeDescriptors(m_budget), m_keptMax(keptMaxFor(m_budget))
 {
     m_ownReader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
 }
 
 ReaderPool::~ReaderPool()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        freeDone();
-    }
-    m_work.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
     while (FolderRecord* record = m_records) {
         m_records = record->next;
         if (record->fd >= 0)
@@ -49,16 +57,34 @@ ReaderPool::~ReaderPool()
 
 bool ReaderPool::stopping() const
 {
-    return m_stop || (m_settings.cancel && m_settings.cancel->load(std::memory_order_relaxed));
+    return m_stop.load(std::memory_order_relaxed);
 }
 
 FolderRecord* ReaderPool::root()
 {
     auto* record = new FolderRecord;
     record->mount = m_settings.mounts ? m_settings.mounts->start() : nullptr;
-    const int fd = ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-        readInto(*record, fd, m_ownReader);
+    takeDescriptors(1); // the budget has at least two, and nothing else runs yet
+    int fd = -1;
+    for (const auto since = Clock::now();;) {
+        bool starved = false;
+        fd = openCounted(
+            [&] {
+                return ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            },
+            starved);
+        const bool cancelled = m_settings.cancel && m_settings.cancel->load();
+        if (!starved || cancelled || Clock::now() - since >= kDescriptorPatience) {
+            m_lost += starved ? 1 : 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // for the rest of the program
+    }
+    if (fd >= 0) {
+        if (record->mount)
+            entersMount(*record, fd); // only learns which folder it is
+        readInto(*record, fd, m_ownReader, m_settings.cancel);
+    }
 
     std::lock_guard lock(m_mutex);
     m_root = record;
@@ -66,19 +92,27 @@ FolderRecord* ReaderPool::root()
     const std::uint32_t count = record->folders.count();
     record->children.resize(count);
     record->unopened = count;
-    if (fd >= 0 && count > 0) {
+    if (fd >= 0 && count > 0 && keepDescriptor())
         record->fd = fd;
-        ++m_kept;
-    } else if (fd >= 0) {
+    else if (fd >= 0)
         ::close(fd);
-    }
+    giveDescriptors(1);
     if (count > 0) {
         m_pending.push_back({record, 0, count, false});
         ++record->holds;
     }
     // Started here, so they carry the calling thread's capabilities.
-    for (int i = 0; i < m_settings.threads; ++i)
-        m_threads.emplace_back([this] { readerLoop(); });
+    m_ended.assign(std::size_t(m_settings.threads), 0);
+    m_running = m_settings.threads;
+    for (int i = 0; i < m_settings.threads; ++i) {
+        m_threads.emplace_back([self = shared_from_this(), i] {
+            self->readerLoop();
+            std::lock_guard ended(self->m_mutex);
+            self->m_ended[std::size_t(i)] = 1;
+            --self->m_running;
+            self->m_exited.notify_all();
+        });
+    }
     return record;
 }
 
@@ -89,38 +123,78 @@ void ReaderPool::readerLoop()
     std::unique_lock lock(m_mutex);
     while (!stopping()) {
         PendingList::iterator taken;
-        if (!takeFirst(taken, nullptr)) {
-            ++m_idleReaders;
-            m_work.wait(lock);
-            --m_idleReaders;
-            m_waking = std::max(0, m_waking - 1);
-            continue;
+        int held = 0;
+        bool starved = false;
+        if (takeFirst(taken, nullptr, held)) {
+            starved = readTaken(lock, taken, reader, held, &m_stop);
+            if (!starved)
+                continue;
         }
-        readTaken(lock, taken, reader);
+        ++m_idleReaders;
+        if (starved) { // out of descriptors: looks again soon, or when one is given back
+            ++m_descriptorWaiters;
+            m_work.wait_for(lock, std::chrono::milliseconds(10));
+        } else {
+            m_work.wait(lock);
+        }
+        --m_idleReaders;
+        m_waking = std::max(0, m_waking - 1);
     }
 }
 
-bool ReaderPool::takeFirst(PendingList::iterator& taken, const Pending* wanted)
+void ReaderPool::finish()
+{
+    std::unique_lock lock(m_mutex);
+    m_stop = true;
+    freeDone();
+    m_work.notify_all();
+    const auto deadline = Clock::now() + kReaderGrace;
+    while (m_running > 0 && m_exited.wait_until(lock, deadline) != std::cv_status::timeout) {
+    }
+    const std::vector<char> ended = m_ended;
+    lock.unlock();
+    for (std::size_t i = 0; i < m_threads.size(); ++i) {
+        if (ended[i])
+            m_threads[i].join();
+        else
+            m_threads[i].detach(); // inside a read that has not returned
+    }
+    m_threads.clear();
+}
+
+bool ReaderPool::takeFirst(PendingList::iterator& taken, const Pending* wanted, int& held)
 {
     auto first = m_pending.begin();
     while (first != m_pending.end() && first->reading)
         ++first;
     if (first == m_pending.end())
         return false;
+    const bool forAssembler = m_waitParent == first->parent && m_waitIndex == first->from;
     if (wanted ? (first->parent != wanted->parent || first->from != wanted->from)
-               : (m_ahead >= kMaxAhead || m_aheadBytes >= kMaxAheadBytes))
+               : (!forAssembler && (m_ahead >= kMaxAhead || m_aheadBytes >= kMaxAheadBytes)))
         return false;
+    // One descriptor for each sub-folder in turn, and one for the parent when it must be
+    // opened again.
+    FolderRecord* parent = first->parent;
+    held = parent->fd >= 0 ? 1 : 2;
+    if (!takeDescriptors(held)) {
+        ++m_descriptorWaiters;
+        return false;
+    }
+    if (parent->fd >= 0)
+        ++parent->users;
     // A few sub-folders at once where there are many, so the lock is taken less often; one
     // when the assembler waits for it.
     const std::uint32_t left = first->to - first->from;
-    const std::uint32_t count = wanted ? 1 : std::clamp<std::uint32_t>(left / 4, 1, kBatch);
+    const std::uint32_t count =
+        wanted || forAssembler ? 1 : std::clamp<std::uint32_t>(left / 4, 1, kBatch);
     if (count == left) {
         first->reading = true;
         taken = first;
     } else {
-        taken = m_pending.insert(first, {first->parent, first->from, first->from + count, true});
+        taken = m_pending.insert(first, {parent, first->from, first->from + count, true});
         first->from += count;
-        ++first->parent->holds;
+        ++parent->holds;
     }
     return true;
 }
@@ -130,89 +204,167 @@ bool ReaderPool::assemblerWaitsFor(const Pending& read) const
     return m_waitParent == read.parent && m_waitIndex >= read.from && m_waitIndex < read.to;
 }
 
-void ReaderPool::readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
-                           FolderReader& reader)
+// Opens a folder whose descriptor was not kept again, by its names from the nearest kept folder
+// above it (or from the start folder), level by level: never a long path. Returns with the lock
+// released; -1 when it cannot be opened (`starved` when for want of a descriptor).
+int ReaderPool::openBase(std::unique_lock<SpinningMutex>& lock, FolderRecord* parent, bool& starved)
+{
+    std::vector<const char*> chain;
+    FolderRecord* at = parent;
+    for (; at && at->fd < 0; at = at->parent)
+        if (at->parent)
+            chain.push_back(at->parent->folders.terminatedName(at->index));
+    // A copy, as a kept descriptor may be closed as soon as the lock is released.
+    int base = at ? ::fcntl(at->fd, F_DUPFD_CLOEXEC, 0) : -1;
+    for (; base < 0 && at; at = at->parent) // no descriptor for the copy: from the start then
+        if (at->parent)
+            chain.push_back(at->parent->folders.terminatedName(at->index));
+    lock.unlock();
+
+    if (base < 0)
+        base = openCounted(
+            [&] {
+                return ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            },
+            starved);
+    for (auto level = chain.rbegin(); level != chain.rend() && base >= 0; ++level) {
+        const int next =
+            openCounted([&] { return FolderReader::openSubfolder(base, *level); }, starved);
+        ::close(base);
+        base = next;
+    }
+    return base;
+}
+
+FolderRecord* ReaderPool::newRecord(FolderRecord* parent, std::uint32_t i) const
+{
+    auto* record = new FolderRecord;
+    record->mount = MountCrossings::below(parent->mount, parent->folders.name(i));
+    record->parent = parent;
+    return record;
+}
+
+bool ReaderPool::readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
+                           FolderReader& reader, int held, const std::atomic_bool* cancel)
 {
     FolderRecord* parent = taken->parent;
     const std::uint32_t from = taken->from;
     const std::uint32_t to = taken->to;
-    // The parent's descriptor is not closed meanwhile: these sub-folders count as unopened.
+    // A kept descriptor is not closed while a reader uses it (`users`).
+    const bool ownBase = parent->fd < 0;
+    bool starved = false;
     int base = parent->fd;
-    bool ownBase = false;
-    std::vector<const char*> chain;
-    FolderRecord* kept = parent;
-    if (base < 0) {
-        // Reopen the parent by the names from the nearest kept folder above it (or the start).
-        for (; kept && kept->fd < 0; kept = kept->parent)
-            if (kept->parent)
-                chain.push_back(kept->parent->folders.terminatedName(kept->index));
-        base = kept ? ::fcntl(kept->fd, F_DUPFD_CLOEXEC, 0) : -1;
-        ownBase = true;
-    }
-    lock.unlock();
+    if (ownBase)
+        base = openBase(lock, parent, starved);
+    else
+        lock.unlock();
 
-    if (ownBase) {
-        if (!kept)
-            base = ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (auto level = chain.rbegin(); level != chain.rend() && base >= 0; ++level) {
-            const int next = FolderReader::openSubfolder(base, *level);
-            ::close(base);
-            base = next;
-        }
-    }
     std::vector<FolderRecord*> records;
-    std::vector<int> fds;
+    records.reserve(to - from);
+    std::uint32_t end = to; // the sub-folders before it are read
     for (std::uint32_t i = from; i < to; ++i) {
-        auto* record = new FolderRecord;
-        record->mount = MountCrossings::below(parent->mount, parent->folders.name(i));
-        const bool enter = base >= 0 && !(record->mount && record->mount->loop);
-        const int fd =
-            enter ? FolderReader::openSubfolder(base, parent->folders.terminatedName(i)) : -1;
+        int fd = -1;
+        if (base >= 0 && !stopping())
+            fd = openCounted(
+                [&] {
+                    return FolderReader::openSubfolder(base, parent->folders.terminatedName(i));
+                },
+                starved);
+        if (starved) {
+            end = i;
+            break;
+        }
+        FolderRecord* record = newRecord(parent, i);
+        if (fd >= 0 && record->mount && !entersMount(*record, fd)) {
+            ::close(fd);
+            fd = -1;
+        }
         if (fd >= 0)
-            readInto(*record, fd, reader);
+            readInto(*record, fd, reader, cancel);
         record->children.resize(record->folders.count());
+        if (fd >= 0 && record->folders.count() > 0 && keepDescriptor())
+            record->fd = fd;
+        else if (fd >= 0)
+            ::close(fd);
         records.push_back(record);
-        fds.push_back(fd);
+        if (m_settings.progress)
+            m_settings.progress->foldersRead.fetch_add(1, std::memory_order_relaxed);
     }
 
     lock.lock();
+    if (!ownBase)
+        --parent->users;
     if (ownBase && base >= 0) {
         // Kept for the parent's other sub-folders, when there is room.
-        if (parent->fd < 0 && parent->unopened > to - from && m_kept < m_settings.keptDescriptors) {
+        if (parent->fd < 0 && parent->unopened > end - from && keepDescriptor())
             parent->fd = base;
-            ++m_kept;
-        } else {
+        else
             ::close(base);
-        }
     }
-    publish(records, fds, taken);
+    giveDescriptors(held);
+    if (starved && !giveUpOnDescriptors()) {
+        // The rest waits, and this reader holds nothing meanwhile.
+        if (end == from) {
+            taken->reading = false;
+            return true;
+        }
+        m_pending.insert(std::next(taken), {parent, end, to, false});
+        ++parent->holds;
+        taken->to = end;
+    } else if (starved) {
+        for (std::uint32_t i = end; i < to; ++i)
+            records.push_back(newRecord(parent, i)); // listed without what they hold
+        m_lost.fetch_add(to - end, std::memory_order_relaxed);
+    }
+    publish(records, taken);
+    return starved;
 }
 
-void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader)
+// Learns which folder `record` is; false when it is a mount point that shows one of the folders
+// above it again (a bind mount of a folder inside itself): listed, but not entered.
+bool ReaderPool::entersMount(FolderRecord& record, int fd) const
 {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return true;
+    record.device = status.st_dev;
+    record.inode = status.st_ino;
+    if (!record.mount->mountPoint)
+        return true;
+    for (const FolderRecord* above = record.parent; above; above = above->parent)
+        if (above->device == record.device && above->inode == record.inode)
+            return false;
+    return true;
+}
+
+void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader,
+                          const std::atomic_bool* cancel)
+{
+    std::uint32_t uncounted = 0;
     reader.forEach(
         fd,
         [&](const char* name, std::size_t length, unsigned char type) {
             struct stat status {};
-            bool haveStatus = false;
-            if (type == DT_UNKNOWN) {
-                haveStatus = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-                type = haveStatus && S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-            }
-            if (type == DT_DIR) {
+            bool statted = false;
+            if (FolderReader::isFolder(fd, name, type, status, statted)) {
                 record.folders.add(name, length);
                 return;
             }
-            if (!haveStatus)
-                haveStatus = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            record.fileBytes += haveStatus ? std::uint64_t(status.st_size) : 0;
+            if (!statted)
+                statted = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+            record.fileBytes += statted ? std::uint64_t(status.st_size) : 0;
             record.files.add(name, length);
+            if (++uncounted == kProgressStep && m_settings.progress) {
+                m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
+                uncounted = 0;
+            }
         },
-        m_settings.cancel);
+        cancel);
+    if (m_settings.progress)
+        m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
 }
 
-void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& fds,
-                         PendingList::iterator taken)
+void ReaderPool::publish(std::vector<FolderRecord*>& records, PendingList::iterator taken)
 {
     FolderRecord* parent = taken->parent;
     // The one hold of the pending read on the parent becomes one per record.
@@ -225,7 +377,6 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
     for (std::size_t k = 0; k < records.size(); ++k) {
         FolderRecord* record = records[k];
         const std::uint32_t i = taken->from + std::uint32_t(k);
-        record->parent = parent;
         record->index = i;
         record->top = parent == m_root ? i : parent->top;
         link(record);
@@ -234,15 +385,11 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, std::vector<int>& 
             record->counted = true;
             m_ahead.fetch_add(1, std::memory_order_relaxed);
             m_aheadBytes.fetch_add(recordBytes(*record), std::memory_order_relaxed);
+        } else {
+            closeKept(record);
         }
         const std::uint32_t count = record->folders.count();
         record->unopened = count;
-        if (fds[k] >= 0 && count > 0 && wanted && m_kept < m_settings.keptDescriptors) {
-            record->fd = fds[k];
-            ++m_kept;
-        } else if (fds[k] >= 0) {
-            ::close(fds[k]);
-        }
         if (count > 0 && wanted) {
             m_pending.insert(taken, {record, 0, count, false});
             ++record->holds;
@@ -271,27 +418,61 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
     }
     std::unique_lock lock(m_mutex);
     freeDone();
+    const auto since = Clock::now();
+    bool named = false;
     for (;;) {
-        if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
-            slot.store(nullptr, std::memory_order_relaxed);
-            if (untrack(record))
-                wakeReaders(std::uint32_t(m_idleReaders));
+        FolderRecord* record = slot.load(std::memory_order_acquire);
+        const bool cancelled = m_settings.cancel && m_settings.cancel->load();
+        if (record || cancelled) {
+            if (record) {
+                slot.store(nullptr, std::memory_order_relaxed);
+                if (untrack(record))
+                    wakeReaders(std::uint32_t(m_idleReaders));
+            }
+            if (named)
+                m_settings.progress->setSlowFolder({});
             return record;
         }
-        if (stopping())
-            return nullptr;
         const Pending wanted{parent, i, 0, false};
         PendingList::iterator taken;
-        if (takeFirst(taken, &wanted)) {
-            readTaken(lock, taken, m_ownReader);
+        int held = 0;
+        if (m_settings.threads == 0 && takeFirst(taken, &wanted, held)) {
+            if (readTaken(lock, taken, m_ownReader, held, m_settings.cancel))
+                m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;
         }
-        // Woken when the record is published; the timeout only serves to notice a cancel.
+        // A reader takes it, past the bound on reading ahead if need be. Woken when the
+        // record is published; the timeout serves to notice a cancel.
         m_waitParent = parent;
         m_waitIndex = i;
+        if (m_idleReaders > 0) { // again every round: a wake-up may have gone to a reader
+            m_waking += m_idleReaders > m_waking; // that had stopped waiting meanwhile
+            m_work.notify_one();
+        }
         m_published.wait_for(lock, std::chrono::milliseconds(10));
         m_waitParent = nullptr;
+        if (!named && m_settings.progress && Clock::now() - since >= kSlowFolder) {
+            named = true;
+            lock.unlock();
+            m_settings.progress->setSlowFolder(pathOf(parent, i));
+            lock.lock();
+        }
     }
+}
+
+// The path of sub-folder `i` of `parent`, for the screen; the records above it are held.
+QByteArray ReaderPool::pathOf(const FolderRecord* parent, std::uint32_t i) const
+{
+    std::vector<QByteArrayView> names{parent->folders.name(i)};
+    for (const FolderRecord* at = parent; at->parent; at = at->parent)
+        names.push_back(at->parent->folders.name(at->index));
+    QByteArray path = m_settings.rootPath;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.endsWith('/'))
+            path += '/';
+        path += *name;
+    }
+    return path;
 }
 
 // No longer counted as read ahead. True when the records read ahead just fell to half the bound:
@@ -351,13 +532,14 @@ void ReaderPool::keepOnly(std::uint32_t top)
         if (record == m_root || record->top <= top)
             continue;
         untrack(record);
-        closeKept(record);
+        if (record->users == 0)
+            closeKept(record);
     }
     m_work.notify_all();
 }
 
-// Wakes one idle reader per folder that became available, not all of them: a crowd woken for
-// one folder would only fight over the lock.
+// Wakes about one idle reader for every two folders that became available, not all of them: a
+// crowd woken for one folder would only fight over the lock.
 void ReaderPool::wakeReaders(std::uint32_t folders)
 {
     for (std::uint32_t i = 0; i < (folders + 1) / 2 && int(i) < m_idleReaders - m_waking; ++i) {
@@ -394,6 +576,103 @@ void ReaderPool::closeKept(FolderRecord* record)
     if (record->fd >= 0) {
         ::close(record->fd);
         record->fd = -1;
-        --m_kept;
+        m_kept.fetch_sub(1, std::memory_order_relaxed);
+        giveDescriptors(1);
     }
+}
+
+bool ReaderPool::takeDescriptors(int count)
+{
+    int free = m_freeDescriptors.load(std::memory_order_relaxed);
+    while (free >= count && !m_freeDescriptors.compare_exchange_weak(free, free - count)) {
+    }
+    return free >= count;
+}
+
+void ReaderPool::giveDescriptors(int count)
+{
+    m_freeDescriptors.fetch_add(count, std::memory_order_relaxed);
+    // Readers that found none wait among the idle ones.
+    if (m_descriptorWaiters > 0) {
+        m_descriptorWaiters = 0;
+        m_work.notify_all();
+    }
+}
+
+// Takes one more descriptor from the budget for a folder to keep, within the share for kept
+// ones; the descriptor the folder was opened with is given back by its reader.
+bool ReaderPool::keepDescriptor()
+{
+    int kept = m_kept.load(std::memory_order_relaxed);
+    do {
+        if (kept >= m_keptMax.load(std::memory_order_relaxed))
+            return false;
+    } while (!m_kept.compare_exchange_weak(kept, kept + 1));
+    if (takeDescriptors(1))
+        return true;
+    m_kept.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
+// Opens something with `open`. Where the open-file limit is reached (the rest of the program
+// holds more of it than was left, or the system's limit is), gives back a kept descriptor and
+// tries again; -1 with `starved` set when the walk holds none it could give.
+template <class Open> int ReaderPool::openCounted(Open&& open, bool& starved)
+{
+    for (;;) {
+        const int fd = open();
+        if (fd >= 0 && m_starved.load(std::memory_order_relaxed)) {
+            std::lock_guard lock(m_mutex);
+            m_starved = false;
+        }
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE))
+            return fd;
+        std::lock_guard lock(m_mutex);
+        if (!evictKept()) {
+            starved = true;
+            return -1;
+        }
+    }
+}
+
+// The walk holds one descriptor fewer from now on; kept ones still leave two to the readers.
+void ReaderPool::shrinkBudget()
+{
+    if (m_budget <= 2 || (m_budget - m_kept <= 2 && !closeUnusedKept()))
+        return;
+    --m_budget;
+    m_freeDescriptors.fetch_sub(1, std::memory_order_relaxed);
+    m_keptMax = keptMaxFor(m_budget);
+}
+
+bool ReaderPool::closeUnusedKept()
+{
+    for (FolderRecord* record = m_records; record; record = record->next) {
+        if (record->fd >= 0 && record->users == 0) {
+            closeKept(record); // its sub-folders are reached from further up then
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReaderPool::evictKept()
+{
+    if (!closeUnusedKept())
+        return false;
+    shrinkBudget();
+    return true;
+}
+
+// A reader found no descriptor: it waits and tries again, unless no open in the whole walk has
+// succeeded for a while, when the folders are listed without what they hold, and counted.
+bool ReaderPool::giveUpOnDescriptors()
+{
+    shrinkBudget();
+    const auto now = Clock::now();
+    if (!m_starved) {
+        m_starved = true;
+        m_starvedSince = now;
+    }
+    return now - m_starvedSince >= kDescriptorPatience;
 }

@@ -3,43 +3,53 @@
 #include "FolderReader.h"
 #include "FolderRecord.h"
 #include "SpinningMutex.h"
+#include "WalkProgress.h"
 
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
 // Reads the folders of one walk on a fixed set of threads and hands them to one assembler in
 // depth-first order. Folders still to be read are kept in that order, and readers always take
-// the first one nobody has taken, so they work just ahead of the assembler; when the assembler
-// needs a folder nobody has taken yet it reads it itself (with no threads it reads them all).
-// How far the readers may run ahead is bounded, so memory stays small whatever the tree.
-class ReaderPool {
+// the first one nobody has taken, so they work just ahead of the assembler. With reader threads
+// the assembler never reads a folder itself, so it can always stop, even while a read never
+// returns (a dead mount); with none it reads them all. How far the readers may run ahead is
+// bounded, so memory stays small whatever the tree, and so is every descriptor the walk holds.
+//
+// Made with std::make_shared: each reader thread keeps the pool alive, so a reader stuck in a
+// read is left behind by finish() and frees what it used when (if ever) the read returns.
+class ReaderPool : public std::enable_shared_from_this<ReaderPool> {
 public:
     struct Settings {
         QByteArray rootPath;
-        int threads = 0;          // reader threads besides the assembler's
-        int keptDescriptors = 16; // descriptors kept for folders with sub-folders still to open
+        int threads = 0; // reader threads besides the assembler's
+        // Descriptors the walk may hold at once (at least 2): the readers' own, and the ones
+        // kept for folders whose sub-folders are still to be opened.
+        int descriptors = 16;
         bool shortReadEndsFolder = false;
-        const MountCrossings* mounts = nullptr;
+        std::shared_ptr<const MountCrossings> mounts; // may be null
+        std::shared_ptr<WalkProgress> progress;       // may be null
+        // Read on the assembler's thread only (the caller's flag need not outlive the walk).
         const std::atomic_bool* cancel = nullptr;
     };
 
     explicit ReaderPool(Settings settings);
-    // Stops the readers and frees every record and descriptor.
+    // Frees every record and descriptor; the readers are gone by then (finish()).
     ~ReaderPool();
     ReaderPool(const ReaderPool&) = delete;
     ReaderPool& operator=(const ReaderPool&) = delete;
 
     // The start folder, read on the calling thread; its sub-folders are then read ahead.
     FolderRecord* root();
-    // The record of sub-folder `i` of `parent`, waiting for it or reading it now; null when the
-    // walk was cancelled. The assembler holds it until done().
+    // The record of sub-folder `i` of `parent`, waiting for it or (with no reader threads)
+    // reading it now; null when the walk was cancelled. The assembler holds it until done().
     FolderRecord* take(FolderRecord* parent, std::uint32_t i);
     // The assembler has finished with a record and everything below it.
     void done(FolderRecord* record);
@@ -48,6 +58,11 @@ public:
     // From now on only folders inside the start folder's sub-folder `top` are read: the ones
     // after it are no longer needed.
     void keepOnly(std::uint32_t top);
+    // Stops the readers and waits briefly for them; one that does not come back (stuck in a
+    // read) is left running. The pool is not used afterwards.
+    void finish();
+    // Folders that could not be opened because no descriptor was to be had.
+    std::int64_t lostFolders() const { return m_lost.load(); }
 
 private:
     // A run of sub-folders of one parent in depth-first order: still to be taken, or being read
@@ -59,41 +74,68 @@ private:
         bool reading;
     };
     using PendingList = std::list<Pending>;
+    using Clock = std::chrono::steady_clock;
 
     void readerLoop();
     bool stopping() const;
-    // Takes the first pending folder (`wanted`, or any when null); the lock is held.
-    bool takeFirst(PendingList::iterator& taken, const Pending* wanted);
+    // Takes the first pending folder (`wanted`, or any when null) and the descriptors to read
+    // it (`held` of them); the lock is held.
+    bool takeFirst(PendingList::iterator& taken, const Pending* wanted, int& held);
     bool assemblerWaitsFor(const Pending& read) const;
-    void readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
-                   FolderReader& reader);
-    void readInto(FolderRecord& record, int fd, FolderReader& reader);
-    void publish(std::vector<FolderRecord*>& records, std::vector<int>& fds,
-                 PendingList::iterator taken);
+    // Reads a taken run; true when it ran out of descriptors and put (some of) it back.
+    bool readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
+                   FolderReader& reader, int held, const std::atomic_bool* cancel);
+    int openBase(std::unique_lock<SpinningMutex>& lock, FolderRecord* parent, bool& starved);
+    FolderRecord* newRecord(FolderRecord* parent, std::uint32_t i) const;
+    void readInto(FolderRecord& record, int fd, FolderReader& reader,
+                  const std::atomic_bool* cancel);
+    bool entersMount(FolderRecord& record, int fd) const;
+    void publish(std::vector<FolderRecord*>& records, PendingList::iterator taken);
     void link(FolderRecord* record);
     void freeIfUnused(FolderRecord* record);
     void closeKept(FolderRecord* record);
     void wakeReaders(std::uint32_t folders);
     void freeDone();
     bool untrack(FolderRecord* record);
+    QByteArray pathOf(const FolderRecord* parent, std::uint32_t i) const;
+
+    // Descriptors: every open one the walk holds is counted against the budget.
+    bool takeDescriptors(int count);
+    void giveDescriptors(int count); // the lock is held
+    bool keepDescriptor();           // a read folder's descriptor becomes a kept one
+    template <class Open> int openCounted(Open&& open, bool& starved);
+    void shrinkBudget();        // the lock is held
+    bool closeUnusedKept();     // the lock is held
+    bool evictKept();           // the lock is held
+    bool giveUpOnDescriptors(); // the lock is held
 
     Settings m_settings;
     SpinningMutex m_mutex;
     std::condition_variable_any m_work;         // readers: something to take, or stop
     std::condition_variable_any m_published;    // assembler: the record it waits for
+    std::condition_variable_any m_exited;       // finish(): a reader has ended
     const FolderRecord* m_waitParent = nullptr; // what the assembler waits for, if it does
     std::uint32_t m_waitIndex = 0;
     PendingList m_pending;
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
     std::uint32_t m_keepTop = UINT32_MAX;
-    int m_kept = 0;                      // descriptors kept open
+    int m_budget; // under the lock
+    std::atomic<int> m_freeDescriptors;
+    std::atomic<int> m_kept{0}; // descriptors kept open for folders
+    std::atomic<int> m_keptMax;
+    std::atomic_bool m_starved{false};   // a reader found no descriptor, and none opened since
+    Clock::time_point m_starvedSince;    // under the lock
+    int m_descriptorWaiters = 0;         // readers that found no descriptor, under the lock
     std::atomic<std::size_t> m_ahead{0}; // records read and not yet taken
     std::atomic<std::size_t> m_aheadBytes{0};
+    std::atomic<std::int64_t> m_lost{0};
     int m_idleReaders = 0;
     int m_waking = 0; // idle readers notified and not yet awake
-    bool m_stop = false;
+    std::atomic_bool m_stop{false};
+    int m_running = 0; // reader threads not yet ended
     std::vector<std::thread> m_threads;
+    std::vector<char> m_ended;         // per reader thread, under the lock
     FolderReader m_ownReader;          // the assembler's, for the folders it reads itself
     std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock
 };

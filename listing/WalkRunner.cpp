@@ -6,12 +6,17 @@
 // What the runner and its walk's thread share; the thread keeps it alive after the runner goes.
 struct WalkRunner::Job {
     std::atomic_bool cancel{false};
+    std::shared_ptr<WalkProgress> progress = std::make_shared<WalkProgress>();
     std::mutex mutex;
     WalkRunner* owner; // null once the runner is gone; guarded by `mutex`
     WalkResult result;
 };
 
-WalkRunner::WalkRunner(QObject* parent) : QObject(parent) {}
+WalkRunner::WalkRunner(QObject* parent) : QObject(parent)
+{
+    m_progressTimer.setInterval(kProgressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &WalkRunner::reportProgress);
+}
 
 WalkRunner::~WalkRunner()
 {
@@ -32,31 +37,40 @@ void WalkRunner::start(const QByteArray& startFolder, std::optional<std::int32_t
         WalkOptions options;
         options.fileLimit = fileLimit;
         options.cancel = &job->cancel;
-        options.progress = [&job](std::int64_t folders, std::int64_t files) {
-            std::lock_guard lock(job->mutex);
-            // Posted while the lock is held, so the runner cannot go meanwhile; a posted call
-            // to a runner deleted later is dropped with it.
-            if (job->owner)
-                QMetaObject::invokeMethod(
-                    job->owner,
-                    [owner = job->owner, folders, files] { emit owner->progress(folders, files); },
-                    Qt::QueuedConnection);
-        };
+        options.progress = job->progress;
         WalkResult result = walk(startFolder, options);
         std::lock_guard lock(job->mutex);
         if (job->owner) {
             job->result = std::move(result);
+            // Posted while the lock is held, so the runner cannot go meanwhile; a posted call
+            // to a runner deleted later is dropped with it.
             QMetaObject::invokeMethod(
                 job->owner, [owner = job->owner, job] { owner->deliver(job); },
                 Qt::QueuedConnection);
         }
     }).detach();
+    m_progressTimer.start();
+}
+
+void WalkRunner::stop()
+{
+    if (m_job)
+        m_job->cancel = true;
+}
+
+// Read on this thread from counters the readers keep: nothing here waits for the walk.
+void WalkRunner::reportProgress()
+{
+    if (m_job)
+        emit progress(m_job->progress->foldersRead.load(), m_job->progress->filesRead.load(),
+                      m_job->progress->slowFolder());
 }
 
 void WalkRunner::deliver(const std::shared_ptr<Job>& job)
 {
     if (job != m_job)
         return;
+    m_progressTimer.stop();
     m_result = std::move(job->result);
     m_job.reset();
     emit finished();

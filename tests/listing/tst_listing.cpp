@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "DeadMount.h"
 #include "EntryList.h"
 #include "FolderReader.h"
 #include "FolderWalk.h"
@@ -10,6 +11,7 @@
 #include "TestTree.h"
 #include "WalkRunner.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 
 using Lists = QList<QByteArray>;
@@ -143,31 +146,32 @@ Lists enumerated(const QByteArray& folder, bool folders)
     return names;
 }
 
-WalkOptions walkOptions(std::optional<int> limit, int threads = kAllThreads, int kept = 0)
+WalkOptions walkOptions(std::optional<int> limit, int threads = kAllThreads, int descriptors = 0)
 {
     WalkOptions options;
     options.fileLimit = limit;
     options.threads = threads;
-    options.keptDescriptors = kept;
+    options.descriptors = descriptors;
     return options;
 }
 
 // The ways to walk that must all give the same lists: the walk's own thread only, every
-// hardware thread, and a few threads with so few descriptors kept that folders are reopened.
+// hardware thread, and a few threads with so few descriptors that folders are reopened.
 struct WalkWay {
     const char* name;
     int threads;
-    int kept;
+    int descriptors;
 };
 constexpr WalkWay kWalkWays[] = {{"one thread", 1, 0},
                                  {"all threads", kAllThreads, 0},
-                                 {"three threads, two descriptors", 3, 2}};
+                                 {"three threads, six descriptors", 3, 6}};
 
 void compareWithReference(const QByteArray& root, std::optional<int> limit)
 {
     const ReferenceWalk expected(root, limit);
     for (const WalkWay& way : kWalkWays) {
-        const WalkResult walked = sbBrowseAll(root, walkOptions(limit, way.threads, way.kept));
+        const WalkResult walked =
+            sbBrowseAll(root, walkOptions(limit, way.threads, way.descriptors));
         QVERIFY2(column(walked, ListingColumn::FilePaths) == expected.files, way.name);
         QVERIFY2(column(walked, ListingColumn::FolderPaths) == expected.folders, way.name);
         QVERIFY2(column(walked, ListingColumn::FolderSizes) == expected.sizes, way.name);
@@ -187,6 +191,36 @@ void compareWalks(const WalkResult& walked, const WalkResult& expected, const ch
     QCOMPARE(walked.FileCount, expected.FileCount);
     QCOMPARE(walked.limitReached, expected.limitReached);
 }
+
+// Every column of a walk and its counts, in a few bytes.
+QByteArray digest(const WalkResult& result)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (ListingColumn which : {ListingColumn::FolderPaths, ListingColumn::FolderSizes,
+                                ListingColumn::FilePaths, ListingColumn::FileNames})
+        for (const QByteArray& entry : column(result, which))
+            hash.addData(entry + '\n');
+    return hash.result().toHex() + " folders " + QByteArray::number(result.FolderCount) +
+           " files " + QByteArray::number(result.store->fileCount());
+}
+
+// Takes every descriptor the process has left, as another part of the program might.
+class DescriptorEater {
+public:
+    ~DescriptorEater()
+    {
+        for (int fd : m_eaten)
+            ::close(fd);
+    }
+    void eat()
+    {
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            m_eaten.push_back(fd);
+    }
+
+private:
+    std::vector<int> m_eaten;
+};
 
 // A tree of about 100,000 entries from a fixed seed: nesting of every depth up to 40, odd
 // names (bytes that are not UTF-8, line ends, blanks, 255-byte names), unreadable folders,
@@ -339,7 +373,12 @@ private slots:
     void limitCutsAlike_data();
     void limitCutsAlike();
     void deeperThanTheOpenFileLimit();
+    void completeAtEveryOpenFileLimit_data();
+    void completeAtEveryOpenFileLimit();
+    void descriptorsTakenMeanwhileAreWaitedFor();
+    void descriptorsNeverToBeHadAreCounted();
     void cancelEndsTheWalkAndClosesEveryDescriptor();
+    void cancelEndsAWalkWaitingOnAFolderThatNeverAnswers();
     void runnerNeverWaitsForAHungWalk();
     void readerStopsInsideAFolder();
     void bindMountOfAFolderInsideItselfIsNotEntered();
@@ -674,7 +713,7 @@ void TestListing::allThreadsListAsOneThread()
         for (const WalkWay& way : kWalkWays) {
             WalkResult walked;
             runWithoutFileAccessOverride([&] {
-                walked = sbBrowseAll(tree.root(), walkOptions(limit, way.threads, way.kept));
+                walked = sbBrowseAll(tree.root(), walkOptions(limit, way.threads, way.descriptors));
             });
             compareWalks(walked, expected, way.name);
             if (QTest::currentTestFailed())
@@ -763,6 +802,102 @@ void TestListing::deeperThanTheOpenFileLimit()
              expected + "soft limit " + QByteArray::number(qulonglong(softLimit)) + '\n');
 }
 
+void TestListing::completeAtEveryOpenFileLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    for (int limit : {16, 64, 128, 1024})
+        QTest::addRow("%d", limit) << limit;
+}
+
+// However few descriptors the process may open, the walk on any number of threads lists what
+// one thread lists without a limit: the generated tree, and a wide one, where every reader
+// takes many sub-folders at once. In a child, so the limit binds nothing else.
+void TestListing::completeAtEveryOpenFileLimit()
+{
+    QFETCH(int, limit);
+    TestTree wide;
+    for (int top = 0; top < 40; ++top)
+        for (int sub = 0; sub < 40; ++sub)
+            wide.file(QByteArray::number(top) + '/' + QByteArray::number(sub) + "/f", 1);
+    const QByteArray trees[] = {generatedTree().root(), wide.root()};
+    QByteArray expected;
+    for (const QByteArray& tree : trees)
+        expected += (digest(sbBrowseAll(tree, walkOptions({}, 1))) + " lost 0\n").repeated(3);
+    const ChildResult child = inChild([&] {
+        const rlimit lower{rlim_t(limit), rlim_t(limit)};
+        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
+            ::_exit(kChildRefused);
+        QByteArray text;
+        for (const QByteArray& tree : trees) {
+            for (int threads : {kAllThreads, 3, 1}) {
+                const WalkResult result = sbBrowseAll(tree, walkOptions({}, threads));
+                text += digest(result) + " lost " + QByteArray::number(result.lostFolders) + "\n";
+            }
+        }
+        return text;
+    });
+    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QCOMPARE(child.report, expected);
+}
+
+// Another part of the program takes every descriptor left while the walk runs: the walk makes
+// do with the ones it holds, and loses nothing.
+void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
+{
+    const GeneratedTree& tree = generatedTree();
+    const QByteArray expected = digest(sbBrowseAll(tree.root(), walkOptions({}, 1)));
+    const ChildResult child = inChild([&] {
+        const rlimit lower{128, 128};
+        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
+            ::_exit(kChildRefused);
+        WalkOptions options = walkOptions({});
+        options.progress = std::make_shared<WalkProgress>();
+        DescriptorEater eater;
+        std::atomic_bool walked{false};
+        std::thread taker([&] {
+            while (options.progress->foldersRead < 500 && !walked)
+                std::this_thread::yield();
+            eater.eat();
+        });
+        const WalkResult result = sbBrowseAll(tree.root(), options);
+        walked = true;
+        taker.join();
+        return digest(result) + " lost " + QByteArray::number(result.lostFolders);
+    });
+    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QCOMPARE(child.report, expected + " lost 0");
+}
+
+// When no descriptor is to be had at all, the walk still ends, and counts the folders it could
+// not open, so the window can say that the listing is short.
+void TestListing::descriptorsNeverToBeHadAreCounted()
+{
+    const GeneratedTree& tree = generatedTree();
+    const ChildResult child = inChild([&] {
+        const rlimit lower{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
+            ::_exit(kChildRefused);
+        WalkOptions options = walkOptions({});
+        options.progress = std::make_shared<WalkProgress>();
+        DescriptorEater eater;
+        std::atomic_bool walked{false};
+        std::thread taker([&] {
+            while (options.progress->foldersRead < 50 && !walked)
+                std::this_thread::yield();
+            while (!walked) { // every one the walk gives back, too
+                eater.eat();
+                std::this_thread::yield();
+            }
+        });
+        const WalkResult result = sbBrowseAll(tree.root(), options);
+        walked = true;
+        taker.join();
+        return QByteArray(result.lostFolders > 0 ? "lost some" : "lost none");
+    });
+    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QCOMPARE(child.report, "lost some");
+}
+
 void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
 {
     const GeneratedTree& tree = generatedTree();
@@ -770,19 +905,62 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
     for (const WalkWay& way : kWalkWays) {
         const int before = openDescriptors();
         std::atomic_bool cancel{false};
-        WalkOptions options = walkOptions({}, way.threads, way.kept);
+        WalkOptions options = walkOptions({}, way.threads, way.descriptors);
         options.cancel = &cancel;
-        options.progressInterval = std::chrono::milliseconds(0);
-        int calls = 0;
-        options.progress = [&](std::int64_t, std::int64_t) {
-            if (++calls == 300)
-                cancel = true;
-        };
+        options.progress = std::make_shared<WalkProgress>();
+        std::atomic_bool walked{false};
+        std::thread canceller([&] {
+            while (options.progress->foldersRead < 300 && !walked)
+                std::this_thread::yield();
+            cancel = true;
+        });
         const WalkResult result = sbBrowseAll(tree.root(), options);
+        walked = true;
+        canceller.join();
         QVERIFY2(result.cancelled, way.name);
         QVERIFY2(result.store->folderCount() < whole.store->folderCount(), way.name);
         QCOMPARE(openDescriptors(), before);
     }
+}
+
+// A folder below the start that never answers (a dead network mount): the walk reads the rest,
+// names that folder in its progress once it has waited a second for it, and a cancel then ends
+// the walk with what it listed. In a child with a private mount namespace (as root, as CI does).
+void TestListing::cancelEndsAWalkWaitingOnAFolderThatNeverAnswers()
+{
+    TestTree tree;
+    tree.file("b/two", 2);
+    tree.file("b/after/three", 3);
+    tree.folder("b/dead");
+    const ChildResult child = inChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(kChildRefused);
+        if (const QByteArray why = mountDeadFileSystem(tree.path("b/dead")); !why.isEmpty())
+            return why;
+        ::alarm(30); // a walk that never returns fails the child instead of holding the test
+        std::atomic_bool cancel{false};
+        WalkOptions options = walkOptions({});
+        options.cancel = &cancel;
+        options.progress = std::make_shared<WalkProgress>();
+        QByteArray named;
+        std::thread stopper([&] {
+            while ((named = options.progress->slowFolder()).isEmpty())
+                std::this_thread::yield();
+            cancel = true;
+        });
+        const WalkResult result = sbBrowseAll(tree.root(), options);
+        stopper.join();
+        return "waited for " + named + "; cancelled " + QByteArray::number(result.cancelled) +
+               "; files " + column(result, ListingColumn::FilePaths).join(',');
+    });
+    if (child.refused)
+        QSKIP("no private mount namespace (needs root)");
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
+    // b's own files come before its sub-folders'; what follows the dead folder may be listed.
+    QVERIFY2(child.report.startsWith("waited for " + tree.path("b/dead") + "; cancelled 1; files " +
+                                     tree.path("b/two")),
+             child.report.constData());
 }
 
 // A cancel set while a large folder is read stops the reading at the next entry, not at the
@@ -821,10 +999,17 @@ void TestListing::runnerNeverWaitsForAHungWalk()
     });
     runner->start("/", std::nullopt);
     QVERIFY(runner->isRunning());
-    auto gone = std::async(std::launch::async, [runner] { delete runner; });
-    const bool returned = gone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    release->set_value();
-    QVERIFY(returned);
+    // Should the deletion wait for the walk, the walk is released after a while, and the
+    // deletion comes too late.
+    std::promise<void> deleted;
+    auto releasedFirst = std::async(std::launch::async, [&, future = deleted.get_future()] {
+        const bool late = future.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+        release->set_value();
+        return late;
+    });
+    delete runner;
+    deleted.set_value();
+    QVERIFY(!releasedFirst.get());
     QCoreApplication::processEvents(); // nothing is delivered to the runner that went
 }
 
@@ -880,7 +1065,7 @@ void TestListing::fullStoreKeepsWhatWasListed()
         tree.file("f" + QByteArray::number(i % 5) + "/name" + QByteArray::number(i), 1);
     const WalkResult whole = sbBrowseAll(tree.root(), walkOptions({}, 1));
     for (const WalkWay& way : kWalkWays) {
-        WalkOptions options = walkOptions({}, way.threads, way.kept);
+        WalkOptions options = walkOptions({}, way.threads, way.descriptors);
         options.capacity = {nameBytes, entries};
         const WalkResult result = sbBrowseAll(tree.root(), options);
         QVERIFY2(result.cutShort, way.name);
