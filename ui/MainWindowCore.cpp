@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,25 @@ QLabel* whiteLabel(QWidget* parent, const QString& name)
 QString captionText(QString caption)
 {
     return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+// Why a listing holds less than its folder: empty when it is whole (a file limit aside).
+QString cutShortReasons(const WalkResult& result)
+{
+    QStringList reasons;
+    if (result.cutShort)
+        reasons << QStringLiteral("this folder holds more folders and files than one listing "
+                                  "can keep");
+    if (result.cancelled)
+        reasons << QStringLiteral("it was stopped");
+    if (result.lostFolders == 1)
+        reasons << QStringLiteral("1 folder could not be opened because too many files were "
+                                  "open at once");
+    else if (result.lostFolders > 1)
+        reasons << QStringLiteral("%1 folders could not be opened because too many files were "
+                                  "open at once")
+                       .arg(result.lostFolders);
+    return reasons.join(QStringLiteral("; "));
 }
 
 const QString kShowFileNames = QStringLiteral("Show File Names only");
@@ -98,10 +118,10 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
         Frame1->setVisible(!Frame1->isVisible());
         Frame1->raise(); // it lies over the drive and folder boxes
     });
-    connect(&m_walk, &WalkRunner::progress, this, [this](qint64 folders, qint64 files) {
-        m_walkProgress->setText(QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files));
-    });
+    connect(&m_walk, &WalkRunner::progress, this, &MainWindowCore::showWalkProgress);
     connect(&m_walk, &WalkRunner::finished, this, &MainWindowCore::walkFinished);
+    connect(m_stopListing, &QPushButton::clicked, &m_walk, &WalkRunner::stop);
+    connect(m_stopShortcut, &QShortcut::activated, &m_walk, &WalkRunner::stop);
     connect(SearchFolders, &QPushButton::clicked, this, &MainWindowCore::SearchFolders_Click);
     connect(SearchFiles, &QPushButton::clicked, this, &MainWindowCore::SearchFiles_Click);
     // Enter repeats the kind of search last run in this window, a file search before any.
@@ -199,6 +219,12 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Label11->setFrameShape(QFrame::Panel);
     Label11->setFrameShadow(QFrame::Sunken);
     m_walkProgress = named(new QLabel(Frame4), QStringLiteral("walkProgress"));
+    m_walkProgress->setTextFormat(Qt::PlainText);
+    m_stopListing =
+        named(new QPushButton(QStringLiteral("Stop"), Frame4), QStringLiteral("stopListing"));
+    m_stopListing->hide();
+    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopShortcut->setEnabled(false);
     const QString captions[] = {
         QStringLiteral(" Selected Folder's Path: "),
         QStringLiteral("Saves in %1/").arg(m_reports.outputFolder().displayPath()),
@@ -219,7 +245,8 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     Image6->setGeometry(636, 4, 26, 26);
     Image2->setGeometry(666, 4, 26, 26);
     Label11->setGeometry(4, 34, 160, 20);
-    m_walkProgress->setGeometry(168, 34, 300, 20);
+    m_stopListing->setGeometry(168, 33, 44, 22);
+    m_walkProgress->setGeometry(216, 34, 474, 20);
     Label4[0]->setGeometry(4, 58, 165, 20);
     Label4[2]->setGeometry(4, 80, 165, 20);
     Label4[1]->setGeometry(4, 100, 300, 14);
@@ -489,8 +516,10 @@ void MainWindowCore::List_Folders_Click()
     palette.setColor(QPalette::Window, kListingColour);
     Label11->setPalette(palette);
     Label11->setText(kWaitCaption);
-    m_walkProgress->setText(QStringLiteral("Folders: 0  Files: 0"));
+    showWalkProgress(0, 0, {});
     m_walkProgress->show();
+    m_stopListing->show();
+    m_stopShortcut->setEnabled(true);
     TickMarks[0] = m_services.clock.tickCount();
     emptyListingLists();
     setListingControlsEnabled(false);
@@ -518,9 +547,27 @@ void MainWindowCore::showWaitPointer(bool show)
     m_ownPointers.clear();
 }
 
+// What the walk has read so far, and the folder it waits for when that takes long.
+void MainWindowCore::showWalkProgress(qint64 folders, qint64 files, const QByteArray& slowFolder)
+{
+    QString text = QStringLiteral("Folders: %1  Files: %2").arg(folders).arg(files);
+    if (!slowFolder.isEmpty()) {
+        text += QStringLiteral("  Reading: ");
+        const QFontMetrics metrics = m_walkProgress->fontMetrics();
+        const int room = m_walkProgress->width() - metrics.horizontalAdvance(text);
+        text += metrics.elidedText(displayText(slowFolder), Qt::ElideMiddle, std::max(room, 0));
+    }
+    m_walkProgress->setText(text);
+}
+
 void MainWindowCore::walkFinished()
 {
     const WalkResult result = m_walk.takeResult();
+    m_stopListing->hide();
+    m_stopShortcut->setEnabled(false);
+    // The counts stay true while a message below waits for the user.
+    showWalkProgress(result.store ? result.store->folderCount() : 0,
+                     result.store ? result.store->fileCount() : 0, {});
     setListingControlsEnabled(true);
     FolderCount = result.FolderCount;
     FileCount = result.FileCount;
@@ -529,12 +576,11 @@ void MainWindowCore::walkFinished()
             QStringLiteral("Number of Files is crossing the limit. You can display only 32767 "
                            "Files\r\nat a time. The program will terminate at this juncture."),
             MessageIcon::Critical);
-    if (result.cutShort)
-        m_services.dialogs.message(
-            QStringLiteral("The listing was cut short: this folder holds more folders and files "
-                           "than one listing can keep. The folders and files listed so far are "
-                           "shown."),
-            MessageIcon::Exclamation);
+    if (const QString why = cutShortReasons(result); !why.isEmpty())
+        m_services.dialogs.message(QStringLiteral("The listing was cut short: ") + why +
+                                       QStringLiteral(". The folders and files listed so far are "
+                                                      "shown."),
+                                   MessageIcon::Exclamation);
     showListing(result);
     Label9Com->setEnabled(true);
     TickMarks[1] = m_services.clock.tickCount();

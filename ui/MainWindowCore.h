@@ -32,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 enum class Artwork;
 
 // What the two editions' windows share: the controls both carry, the window-level variables and
@@ -134,8 +135,9 @@ public:
     // The parent folder of Label2, as the file system's bytes.
     QByteArray parentFolder() const { return m_parentFolder; }
     bool isListing() const { return m_walk.isRunning(); }
-    // The live counts beside Label11 while a walk runs.
+    // The live counts beside Label11 while a walk runs, and the button that ends the walk.
     QLabel* walkProgress() const { return m_walkProgress; }
+    QPushButton* stopListing() const { return m_stopListing; }
 
 signals:
     void programEnd();       // the user closed the window or ended a running listing
@@ -255,6 +257,7 @@ private:
     void buildSharedControls(const EditionTexts& texts);
     void walkFinished();
     void restoreFocusAfterListing();
+    void showWalkProgress(qint64 folders, qint64 files, const QByteArray& slowFolder);
     void showWaitPointer(bool show);
     void setListingControlsEnabled(bool enabled);
     bool setFolderBoxToDrive(const Volume& volume);
@@ -271,6 +274,8 @@ private:
     WalkRunner m_walk;
     QLabel* m_walkProgress;
     QPointer<QWidget> m_focusBeforeListing;
+    QPushButton* m_stopListing; // beside the counts while a walk runs
+    QShortcut* m_stopShortcut;  // Escape, while a walk runs
     QByteArray m_parentFolder;
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
     VolumeWatch m_volumeWatch;

@@ -11,6 +11,8 @@ QStringList ScriptedDialogs::texts() const
 Answer ScriptedDialogs::showMessage(const MessageRequest& request)
 {
     messages.append(request);
+    if (onMessage)
+        onMessage(request);
     if (request.buttons == MessageButtons::Ok)
         return Answer::Ok;
     if (m_answers.empty()) {

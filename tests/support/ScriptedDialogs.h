@@ -26,6 +26,8 @@ public:
     }
 
     QList<MessageRequest> messages;
+    // Called as each message box shows, while the window waits for the answer.
+    std::function<void(const MessageRequest&)> onMessage;
     QList<InputRequest> inputs;
     QList<ProgressRequest> progresses;
     // What jobs reported, in order.

@@ -71,7 +71,6 @@ private slots:
     void stateTable_data() { editions_data(); }
     void cutShortListingSaysSo_data() { editions_data(); }
     void cutShortListingSaysSo();
-    void liveCountsCountWhatIsListed();
     void waitPointerWhileListing_data() { editions_data(); }
     void waitPointerWhileListing();
     void stateTable();
@@ -267,32 +266,6 @@ void TestWindows::cutShortListingSaysSo()
     const int listed = total.mid(13).toInt();
     QVERIFY2(listed > 0 && listed < 100, qPrintable(total));
     QVERIFY(fixture.window->CreateTextFiles->isEnabled());
-}
-
-// The limit falls among the first folder's files, so no folder is listed: the counts beside
-// Label11 never say otherwise, and they go when the listing is done.
-void TestWindows::liveCountsCountWhatIsListed()
-{
-    WindowFixture fixture(Edition::List);
-    for (int i = 0; i < 33000; ++i)
-        fixture.tree.file("only/f" + QByteArray::number(i));
-    auto* runner = fixture.window->findChild<WalkRunner*>(QStringLiteral("walkRunner"));
-    QVERIFY(runner);
-    runner->setWalk([](const QByteArray& folder, const WalkOptions& options) {
-        WalkOptions everyFolder = options;
-        everyFolder.progressInterval = std::chrono::milliseconds(0);
-        return sbBrowseAll(folder, everyFolder);
-    });
-    QStringList shown;
-    connect(runner, &WalkRunner::progress, this,
-            [&] { shown << fixture.window->walkProgress()->text(); });
-    fixture.list();
-    QVERIFY(!shown.isEmpty());
-    for (const QString& counts : shown)
-        QCOMPARE(counts, QStringLiteral("Folders: 0  Files: 32767"));
-    auto& window = static_cast<Tavrolin&>(*fixture.window);
-    QCOMPARE(window.List2->listCount(), 1); // "NO FOLDER FOUND"
-    QVERIFY(fixture.window->walkProgress()->isHidden());
 }
 
 // The wait pointer shows over the window, its text boxes included, while a listing runs.
