@@ -48,7 +48,7 @@ struct FolderRecord {
 
     NameList folders;
     NameList files;
-    std::uint64_t fileBytes = 0;
+    unsigned __int128 fileBytes = 0; // the folder's own files, which no 64 bits may hold
 
     FolderRecord* parent = nullptr;
     std::uint32_t index = 0; // among the parent's sub-folders

@@ -24,8 +24,8 @@ struct Frame {
     Node node = ListingStore::kRoot;
     Node firstSubfolder = 0; // its sub-folders' nodes follow one another from here
     std::uint32_t next = 0;
-    std::uint64_t bytes = 0; // its own files and the sub-folders finished so far
-    bool listed = true;      // begun before the file limit was reached, so it gets its entries
+    FolderBytes bytes = 0; // its own files and the sub-folders finished so far
+    bool listed = true;    // begun before the file limit was reached, so it gets its entries
 };
 
 int readerThreads(int threads)

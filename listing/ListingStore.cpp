@@ -1,5 +1,6 @@
 #include "ListingStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -24,9 +25,10 @@ ListingStore::Node ListingStore::addNode(Node parent, QByteArrayView name)
     return Node(m_nodes.size() - 1);
 }
 
-void ListingStore::appendFolder(Node node, std::uint64_t bytes)
+void ListingStore::appendFolder(Node node, FolderBytes bytes)
 {
-    m_folders.push_back({node, bytes});
+    const FolderBytes high = std::min<FolderBytes>(bytes >> 64, UINT32_MAX);
+    m_folders.push_back({node, std::uint32_t(high), std::uint64_t(bytes)});
 }
 
 QByteArrayView ListingStore::name(Node node) const

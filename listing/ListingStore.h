@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+// File bytes summed over a folder's tree, in 128 bits: no total of real files wraps (a file may
+// hold up to 2^63 - 1 bytes, a listing up to 2^31 - 1 of them).
+using FolderBytes = unsigned __int128;
+
 // How much one listing store can hold: names up to 4 GiB (a node keeps a 32-bit end offset), and
 // as many entries as a 32-bit signed count and grid row can number. Tests give smaller ones.
 struct StoreCapacity {
@@ -31,7 +35,7 @@ public:
     bool hasRoomFor(QByteArrayView name) const;
     Node addNode(Node parent, QByteArrayView name);
     void appendFile(Node node) { m_files.push_back(node); }
-    void appendFolder(Node node, std::uint64_t bytes);
+    void appendFolder(Node node, FolderBytes bytes);
     void reserveFiles(std::size_t count) { m_files.reserve(count); }
 
     qsizetype folderCount() const { return qsizetype(m_folders.size()); }
@@ -39,7 +43,11 @@ public:
 
     QByteArray folderPath(qsizetype i) const { return path(m_folders[std::size_t(i)].node); }
     QByteArrayView folderName(qsizetype i) const { return name(m_folders[std::size_t(i)].node); }
-    std::uint64_t folderBytes(qsizetype i) const { return m_folders[std::size_t(i)].bytes; }
+    FolderBytes folderBytes(qsizetype i) const
+    {
+        const FolderEntry& entry = m_folders[std::size_t(i)];
+        return FolderBytes(entry.bytesHigh) << 64 | entry.bytesLow;
+    }
     QByteArray filePath(qsizetype i) const { return path(m_files[std::size_t(i)]); }
     QByteArrayView fileName(qsizetype i) const { return name(m_files[std::size_t(i)]); }
 
@@ -65,9 +73,11 @@ private:
         std::uint32_t nameEnd; // names are packed in node order: a name runs from the previous end
         Node parent;
     };
+    // 16 bytes: 96 bits of size hold any listing's total.
     struct FolderEntry {
         Node node;
-        std::uint64_t bytes;
+        std::uint32_t bytesHigh;
+        std::uint64_t bytesLow;
     };
 
     template <class NodeOf>

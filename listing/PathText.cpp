@@ -1,25 +1,38 @@
 #include "PathText.h"
 
+#include <iterator>
+
 QByteArrayView pathOfFile(QByteArrayView path)
 {
     const qsizetype separator = path.lastIndexOf('/');
     return separator < 0 ? path : path.sliced(separator + 1);
 }
 
-std::int64_t ShowFolderSize(std::uint64_t bytes)
+FolderBytes ShowFolderSize(FolderBytes bytes)
 {
     // Exact integer rounding: a double would lose the tie for sizes past 2^53.
-    const std::uint64_t whole = bytes / 1024;
-    const std::uint64_t rest = bytes % 1024;
+    const FolderBytes whole = bytes / 1024;
+    const unsigned rest = unsigned(bytes % 1024);
     if (rest > 512 || (rest == 512 && (whole & 1)))
-        return std::int64_t(whole + 1);
-    return std::int64_t(whole);
+        return whole + 1;
+    return whole;
 }
 
-QByteArray folderSizeEntry(QByteArrayView name, std::uint64_t bytes)
+QByteArray decimalText(FolderBytes value)
+{
+    char digits[40];
+    char* at = std::end(digits);
+    do {
+        *--at = char('0' + unsigned(value % 10));
+        value /= 10;
+    } while (value != 0);
+    return QByteArray(at, std::end(digits) - at);
+}
+
+QByteArray folderSizeEntry(QByteArrayView name, FolderBytes bytes)
 {
     QByteArray entry;
     entry.reserve(name.size() + 24);
-    entry.append(name).append(" (").append(QByteArray::number(ShowFolderSize(bytes))).append("kB)");
+    entry.append(name).append(" (").append(decimalText(ShowFolderSize(bytes))).append("kB)");
     return entry;
 }

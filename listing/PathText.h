@@ -7,13 +7,17 @@
 #include <cstdint>
 
 #include "DisplayText.h" // the names built here are shown through it
+#include "ListingStore.h"
 
 // The name of a path: the text after its last separator, or the whole text when it has none.
 // A path ending in a separator has an empty name.
 QByteArrayView pathOfFile(QByteArrayView path);
 
 // A folder's size in kilobytes as the lists show it: bytes / 1024, rounded half to even.
-std::int64_t ShowFolderSize(std::uint64_t bytes);
+FolderBytes ShowFolderSize(FolderBytes bytes);
 
 // The folder-size list's entry: name, " (", size in kB, "kB)".
-QByteArray folderSizeEntry(QByteArrayView name, std::uint64_t bytes);
+QByteArray folderSizeEntry(QByteArrayView name, FolderBytes bytes);
+
+// A count in plain decimal digits.
+QByteArray decimalText(FolderBytes value);

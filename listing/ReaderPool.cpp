@@ -352,7 +352,7 @@ void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader,
             }
             if (!statted)
                 statted = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            record.fileBytes += statted ? std::uint64_t(status.st_size) : 0;
+            record.fileBytes += statted ? std::uint64_t(status.st_size) : 0u;
             record.files.add(name, length);
             if (++uncounted == kProgressStep && m_settings.progress) {
                 m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);

@@ -354,6 +354,8 @@ class TestListing : public QObject {
 private slots:
     void sizeText_data();
     void sizeText();
+    void folderSizesPastSixtyFourBits();
+    void leadingByteOrderMarkShowsInEveryList();
     void nameOfPath_data();
     void nameOfPath();
     void storeRebuildsPaths();
@@ -395,24 +397,65 @@ private slots:
 
 void TestListing::sizeText_data()
 {
-    QTest::addColumn<quint64>("bytes");
-    QTest::addColumn<qint64>("kilobytes");
-    QTest::newRow("empty") << quint64(0) << qint64(0);
-    QTest::newRow("half a kB goes to even 0") << quint64(512) << qint64(0);
-    QTest::newRow("just over half") << quint64(513) << qint64(1);
-    QTest::newRow("1.5 kB goes to even 2") << quint64(1536) << qint64(2);
-    QTest::newRow("2.5 kB goes to even 2") << quint64(2560) << qint64(2);
-    QTest::newRow("3.5 kB goes to even 4") << quint64(3584) << qint64(4);
-    QTest::newRow("10,240,000 bytes") << quint64(10240000) << qint64(10000);
-    QTest::newRow("past 2^53, tie") << ((quint64(1) << 60) + 512) << qint64(quint64(1) << 50);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("kilobytes");
+    QTest::newRow("empty") << QByteArray("0") << QByteArray("0");
+    QTest::newRow("half a kB goes to even 0") << QByteArray("512") << QByteArray("0");
+    QTest::newRow("just over half") << QByteArray("513") << QByteArray("1");
+    QTest::newRow("1.5 kB goes to even 2") << QByteArray("1536") << QByteArray("2");
+    QTest::newRow("2.5 kB goes to even 2") << QByteArray("2560") << QByteArray("2");
+    QTest::newRow("3.5 kB goes to even 4") << QByteArray("3584") << QByteArray("4");
+    QTest::newRow("10,240,000 bytes") << QByteArray("10240000") << QByteArray("10000");
+    QTest::newRow("past 2^53, tie") << QByteArray("1152921504606847488") // 2^60 + 512
+                                    << QByteArray("1125899906842624");   // 2^50
+    QTest::newRow("past 2^64: three files of 2^63 - 1 bytes")
+        << QByteArray("27670116110564327421") << QByteArray("27021597764222976");
+    QTest::newRow("2^94, more than any listing holds")
+        << QByteArray("19807040628566084398385987584") << QByteArray("19342813113834066795298816");
 }
 
 void TestListing::sizeText()
 {
-    QFETCH(quint64, bytes);
-    QFETCH(qint64, kilobytes);
-    QCOMPARE(ShowFolderSize(bytes), kilobytes);
-    QCOMPARE(folderSizeEntry("Docs", bytes), "Docs (" + QByteArray::number(kilobytes) + "kB)");
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, kilobytes);
+    FolderBytes value = 0;
+    for (char digit : bytes)
+        value = value * 10 + FolderBytes(digit - '0');
+    QCOMPARE(decimalText(value), bytes);
+    QCOMPARE(decimalText(ShowFolderSize(value)), kilobytes);
+    QCOMPARE(folderSizeEntry("Docs", value), "Docs (" + kilobytes + "kB)");
+}
+
+// Sizes past 2^64 bytes (sparse files on tmpfs) are summed without wrapping, in the folder
+// that holds them and the folders above it.
+void TestListing::folderSizesPastSixtyFourBits()
+{
+    TestTree tree(QStringLiteral("/dev/shm"));
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max(); // 8 EiB less a byte
+    for (const char* name : {"top/huge/a", "top/huge/b", "top/huge/c"})
+        tree.file(name, kLargest);
+    QCOMPARE(QFileInfo(QString::fromUtf8(tree.path("top/huge/c"))).size(), kLargest);
+    const WalkResult result = sbBrowseAll(tree.root());
+    QCOMPARE(column(result, ListingColumn::FolderSizes),
+             Lists({"huge (27021597764222976kB)", "top (27021597764222976kB)"}));
+}
+
+// A name that begins with U+FEFF shows it in every list: alone, in a path and with its size;
+// and typed back it is the same bytes.
+void TestListing::leadingByteOrderMarkShowsInEveryList()
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    TestTree tree;
+    tree.file(mark + "folder/" + mark + "file", 2048);
+    const WalkResult result = sbBrowseAll(tree.root());
+    const QString markText(QChar(0xFEFF));
+    const QString name = displayText(column(result, ListingColumn::FileNames).value(0));
+    const QString path = displayText(column(result, ListingColumn::FilePaths).value(0));
+    QCOMPARE(name, markText + QStringLiteral("file"));
+    QVERIFY(path.endsWith(QStringLiteral("/") + markText + QStringLiteral("folder/") + name));
+    QCOMPARE(displayText(column(result, ListingColumn::FolderSizes).value(0)),
+             markText + QStringLiteral("folder (2kB)"));
+    QCOMPARE(typedNameBytes(name), mark + "file");
 }
 
 void TestListing::nameOfPath_data()
@@ -660,7 +703,7 @@ void TestListing::symlinksAreFilesNeverFollowed()
         QVERIFY(::lstat(tree.path(link).constData(), &status) == 0);
         bytes += quint64(status.st_size);
     }
-    QCOMPARE(result.store->folderBytes(0), bytes);
+    QVERIFY(result.store->folderBytes(0) == bytes);
 }
 
 void TestListing::oddNamesKeepTheirBytes()
@@ -780,7 +823,7 @@ void TestListing::deeperThanTheOpenFileLimit()
             std::uint64_t topBytes = 0;
             for (qsizetype i = 0; i < store.folderCount(); ++i)
                 if (store.folderPath(i) == tree.root() + "/d")
-                    topBytes = store.folderBytes(i);
+                    topBytes = std::uint64_t(store.folderBytes(i));
             qsizetype deepest = 0;
             for (qsizetype i = 0; i < store.fileCount(); ++i)
                 deepest = std::max(deepest, store.filePath(i).count("/d"));
