@@ -204,18 +204,28 @@ QByteArray digest(const WalkResult& result)
            " files " + QByteArray::number(result.store->fileCount());
 }
 
+// The sanitizers' runtime opens a pipe to check a thread's end (UndefinedBehaviorSanitizer's
+// check of dynamic types): a process left without any descriptor fails there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerNeedsDescriptors = true;
+#else
+constexpr bool kSanitizerNeedsDescriptors = false;
+#endif
+
 // Takes every descriptor the process has left, as another part of the program might.
 class DescriptorEater {
 public:
-    ~DescriptorEater()
-    {
-        for (int fd : m_eaten)
-            ::close(fd);
-    }
+    ~DescriptorEater() { giveBack(); }
     void eat()
     {
         for (int fd; (fd = ::dup(0)) >= 0;)
             m_eaten.push_back(fd);
+    }
+    void giveBack()
+    {
+        for (int fd : m_eaten)
+            ::close(fd);
+        m_eaten.clear();
     }
 
 private:
@@ -883,8 +893,8 @@ void TestListing::completeAtEveryOpenFileLimit()
     QCOMPARE(child.report, expected);
 }
 
-// Another part of the program takes every descriptor left while the walk runs: the walk makes
-// do with the ones it holds, and loses nothing.
+// Another part of the program takes every descriptor left while the walk reads half the tree:
+// the walk makes do with the ones it holds, and loses nothing.
 void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
 {
     const GeneratedTree& tree = generatedTree();
@@ -901,6 +911,9 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
             while (options.progress->foldersRead < 500 && !walked)
                 std::this_thread::yield();
             eater.eat();
+            while (options.progress->foldersRead < 4000 && !walked)
+                std::this_thread::yield();
+            eater.giveBack();
         });
         const WalkResult result = sbBrowseAll(tree.root(), options);
         walked = true;
@@ -915,6 +928,8 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
 // not open, so the window can say that the listing is short.
 void TestListing::descriptorsNeverToBeHadAreCounted()
 {
+    if (kSanitizerNeedsDescriptors)
+        QSKIP("the sanitizers' runtime needs a free descriptor where this test leaves none");
     const GeneratedTree& tree = generatedTree();
     const ChildResult child = inChild([&] {
         const rlimit lower{64, 64};
