@@ -1,5 +1,4 @@
 #include "ChildProcess.h"
-#include "DeadMount.h"
 #include "EntryList.h"
 #include "FolderReader.h"
 #include "FolderWalk.h"
@@ -7,6 +6,7 @@
 #include "MountTable.h"
 #include "PathText.h"
 #include "ShortReads.h"
+#include "SilentFuseMount.h"
 #include "SubfolderReader.h"
 #include "TestTree.h"
 #include "WalkRunner.h"
@@ -879,7 +879,7 @@ void TestListing::completeAtEveryOpenFileLimit()
     const ChildResult child = inChild([&] {
         const rlimit lower{rlim_t(limit), rlim_t(limit)};
         if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            ::_exit(kChildRefused);
+            childFailsWithErrno("lowering the open-file limit");
         QByteArray text;
         for (const QByteArray& tree : trees) {
             for (int threads : {kAllThreads, 3, 1}) {
@@ -889,7 +889,7 @@ void TestListing::completeAtEveryOpenFileLimit()
         }
         return text;
     });
-    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     QCOMPARE(child.report, expected);
 }
 
@@ -902,7 +902,7 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
     const ChildResult child = inChild([&] {
         const rlimit lower{128, 128};
         if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            ::_exit(kChildRefused);
+            childFailsWithErrno("lowering the open-file limit");
         WalkOptions options = walkOptions({});
         options.progress = std::make_shared<WalkProgress>();
         DescriptorEater eater;
@@ -920,7 +920,7 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
         taker.join();
         return digest(result) + " lost " + QByteArray::number(result.lostFolders);
     });
-    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     QCOMPARE(child.report, expected + " lost 0");
 }
 
@@ -934,7 +934,7 @@ void TestListing::descriptorsNeverToBeHadAreCounted()
     const ChildResult child = inChild([&] {
         const rlimit lower{64, 64};
         if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            ::_exit(kChildRefused);
+            childFailsWithErrno("lowering the open-file limit");
         WalkOptions options = walkOptions({});
         options.progress = std::make_shared<WalkProgress>();
         DescriptorEater eater;
@@ -952,7 +952,7 @@ void TestListing::descriptorsNeverToBeHadAreCounted()
         taker.join();
         return QByteArray(result.lostFolders > 0 ? "lost some" : "lost none");
     });
-    QVERIFY2(!child.refused && child.failure.isEmpty(), child.failure.constData());
+    QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     QCOMPARE(child.report, "lost some");
 }
 
@@ -983,37 +983,36 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
 
 // A folder below the start that never answers (a dead network mount): the walk reads the rest,
 // names that folder in its progress once it has waited a second for it, and a cancel then ends
-// the walk with what it listed. In a child with a private mount namespace (as root, as CI does).
+// the walk with what it listed. In a child with namespaces of its own, where any user may mount.
 void TestListing::cancelEndsAWalkWaitingOnAFolderThatNeverAnswers()
 {
     TestTree tree;
     tree.file("b/two", 2);
     tree.file("b/after/three", 3);
     tree.folder("b/dead");
-    const ChildResult child = inChild([&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(kChildRefused);
-        if (const QByteArray why = mountDeadFileSystem(tree.path("b/dead")); !why.isEmpty())
-            return why;
-        ::alarm(30); // a walk that never returns fails the child instead of holding the test
-        std::atomic_bool cancel{false};
-        WalkOptions options = walkOptions({});
-        options.cancel = &cancel;
-        options.progress = std::make_shared<WalkProgress>();
-        QByteArray named;
-        std::thread stopper([&] {
-            while ((named = options.progress->slowFolder()).isEmpty())
-                std::this_thread::yield();
-            cancel = true;
-        });
-        const WalkResult result = sbBrowseAll(tree.root(), options);
-        stopper.join();
-        return "waited for " + named + "; cancelled " + QByteArray::number(result.cancelled) +
-               "; files " + column(result, ListingColumn::FilePaths).join(',');
-    });
-    if (child.refused)
-        QSKIP("no private mount namespace (needs root)");
+    const ChildResult child = inChild(
+        [&] {
+            static std::unique_ptr<SilentFuseMount> silent; // served until the child ends
+            silent = std::make_unique<SilentFuseMount>(tree.path("b/dead"));
+            if (!silent->mounted())
+                childFails(silent->error);
+            ::alarm(30); // a walk that never returns fails the child instead of holding the test
+            std::atomic_bool cancel{false};
+            WalkOptions options = walkOptions({});
+            options.cancel = &cancel;
+            options.progress = std::make_shared<WalkProgress>();
+            QByteArray named;
+            std::thread stopper([&] {
+                while ((named = options.progress->slowFolder()).isEmpty())
+                    std::this_thread::yield();
+                cancel = true;
+            });
+            const WalkResult result = sbBrowseAll(tree.root(), options);
+            stopper.join();
+            return "waited for " + named + "; cancelled " + QByteArray::number(result.cancelled) +
+                   "; files " + column(result, ListingColumn::FilePaths).join(',');
+        },
+        ChildSetup::PrivateMounts);
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
     // b's own files come before its sub-folders'; what follows the dead folder may be listed.
     QVERIFY2(child.report.startsWith("waited for " + tree.path("b/dead") + "; cancelled 1; files " +
