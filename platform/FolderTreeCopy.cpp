@@ -1,14 +1,11 @@
 #include "FolderTreeCopy.h"
 
+#include "CopyRun.h"
 #include "DisplayText.h"
-#include "FolderReader.h"
-#include "FolderStack.h"
+#include "FolderPaths.h"
 #include "MakeFolders.h"
-#include "ReplacingFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,74 +13,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
-#include <optional>
-
-using Level = FolderStack::Level;
-
-static constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-static constexpr int kSource = 0;
-static constexpr int kTarget = 1;
-// Files copied into a folder are put in place a batch at a time: the disk writes one while the
-// next is copied, so a sync waits for little (a third of the time for small files).
-static constexpr std::size_t kBatchFiles = 256;
-static constexpr qint64 kBatchBytes = 64 * 1024 * 1024;
-
-static QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
-static QByteArray withoutTrailingSlashes(QByteArray path)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
-static QByteArray parentOf(const QByteArray& path)
-{
-    const QByteArray trimmed = withoutTrailingSlashes(path);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : trimmed.left(slash);
-}
-
-static QByteArray resolvedPath(const QByteArray& path)
-{
-    char buffer[PATH_MAX];
-    return realpath(path.constData(), buffer) ? QByteArray(buffer) : QByteArray();
-}
-
-static bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether `path`, or the nearest of its parents that exists, is `folder` or lies below it.
-// Folders are compared by device and inode, so neither a symbolic link nor a bind mount hides
-// the source on the way up.
-static bool leadsInto(const QByteArray& path, const struct stat& folder)
-{
-    QByteArray existing = path;
-    QByteArray at = resolvedPath(existing);
-    while (at.isEmpty()) {
-        const QByteArray up = parentOf(existing);
-        if (up == existing)
-            return false;
-        existing = up;
-        at = resolvedPath(existing);
-    }
-    for (;;) {
-        struct stat status {};
-        if (stat(at.constData(), &status) == 0 && sameFile(status, folder))
-            return true;
-        if (at == "/")
-            return false;
-        at = parentOf(at);
-    }
-}
 
 // Folders kept open on the way down: a share of the open-file limit, two descriptors a folder.
 static int keptLevels(int descriptors)
@@ -97,73 +26,18 @@ static int keptLevels(int descriptors)
     return std::max(1, descriptors / 2);
 }
 
-static bool outOfDescriptors(int error)
-{
-    return error == EMFILE || error == ENFILE;
-}
-
 static CopyResult notStarted(const QString& error)
 {
     return {CopyResult::Outcome::NotStarted, error, {}, 0, 0};
 }
 
-// One run of a folder-tree copy: the folders on the way down, the counts and the failures.
-class CopyRun {
-public:
-    explicit CopyRun(const FolderTreeCopy& settings)
-        : m_settings(settings), m_folders(2, keptLevels(settings.m_keptDescriptors))
-    {
-    }
-
-    CopyResult run();
-
-private:
-    enum class Target { Free, Merge, Replace, Declined, Failed };
-
-    qint64 countBelow(int folderFd);
-    void enter();
-    void nextFolder();
-    void leave();
-    void copyItem(Level& level, const QByteArray& name);
-    void copyFile(Level& level, const QByteArray& name, const struct stat& status);
-    void copyLink(Level& level, const QByteArray& name, const struct stat& status);
-    void placeCopiedFiles();
-    bool openTargetFolder(int parentFd, const QByteArray& name, int sourceFd, Level& level);
-    void finishFolder(Level& level);
-    Target clearTarget(int folderFd, const QByteArray& name, bool forFolder);
-
-    template <class Open> int openRetrying(const Open& open);
-    QByteArray pathOf(int side, const QByteArray& name) const;
-    void fail(int side, const QByteArray& name, const QString& error, qint64 notCopied = 1);
-    void fail(int side, const QByteArray& name, int error, qint64 notCopied = 1)
-    {
-        fail(side, name, qt_error_string(error), notCopied);
-    }
-    void itemsDone(qint64 count);
-    bool keepGoing();
-
-    const FolderTreeCopy& m_settings;
-    QByteArray m_source;      // without trailing slashes
-    QByteArray m_destination; // without trailing slashes
-    QByteArray m_name;        // of the copy in the destination
-    FolderStack m_folders;
-    FolderReader m_reader;
-    std::optional<ReplaceAnswer> m_everyTime; // after "Yes to All" or "No to All"
-    struct CopiedFile {
-        std::unique_ptr<ReplacingFile> file; // complete, not yet synced nor in place
-        QByteArray name;
-    };
-    std::vector<CopiedFile> m_copied; // in the top folder
-    qint64 m_copiedBytes = 0;
-    qint64 m_done = 0;
-    qint64 m_total = 0;
-    qint64 m_counted = 0;
-    bool m_cancelled = false;
-    CopyResult m_result;
-};
-
 FolderTreeCopy::FolderTreeCopy(const QByteArray& source, const QByteArray& destinationFolder)
     : m_source(source), m_destination(destinationFolder)
+{
+}
+
+CopyRun::CopyRun(const FolderTreeCopy& settings)
+    : m_settings(settings), m_folders(2, keptLevels(settings.m_keptDescriptors))
 {
 }
 
@@ -245,15 +119,6 @@ CopyResult CopyRun::run()
     }
     m_result.outcome = m_cancelled ? CopyResult::Outcome::Cancelled : CopyResult::Outcome::Finished;
     return m_result;
-}
-
-template <class Open> int CopyRun::openRetrying(const Open& open)
-{
-    const int fd = open();
-    // Out of descriptors: those kept for later are given up, and opened again when needed.
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_folders.releaseKept())
-        return open();
-    return fd;
 }
 
 qint64 CopyRun::countBelow(int folderFd)
@@ -412,146 +277,6 @@ bool CopyRun::openTargetFolder(int parentFd, const QByteArray& name, int sourceF
     if (level.fd[kTarget] < 0)
         return notCopied(true, errno);
     return true;
-}
-
-void CopyRun::copyItem(Level& level, const QByteArray& name)
-{
-    struct stat status {};
-    if (::fstatat(level.fd[kSource], name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        fail(kSource, name, errno);
-    } else if (S_ISDIR(status.st_mode)) {
-        level.folders.push_back(name); // made a folder meanwhile: entered next
-        return;
-    } else if (S_ISREG(status.st_mode)) {
-        copyFile(level, name, status);
-    } else if (S_ISLNK(status.st_mode)) {
-        copyLink(level, name, status);
-    } else {
-        fail(kSource, name, QStringLiteral("Not a file, folder or link"));
-    }
-    itemsDone(1);
-}
-
-void CopyRun::copyFile(Level& level, const QByteArray& name, const struct stat& status)
-{
-    // O_NONBLOCK: should the file have been swapped for a pipe meanwhile, opening must not hang.
-    const int from = openRetrying([&] {
-        return ::openat(level.fd[kSource], name.constData(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    });
-    if (from < 0) {
-        fail(kSource, name, errno);
-        return;
-    }
-    struct FromCloser {
-        int fd;
-        ~FromCloser() { ::close(fd); }
-    } closer{from};
-    struct stat opened {};
-    if (::fstat(from, &opened) != 0) {
-        fail(kSource, name, errno);
-        return;
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        fail(kSource, name, QStringLiteral("Not a file, folder or link"));
-        return;
-    }
-    const Target target = clearTarget(level.fd[kTarget], name, false);
-    if (target != Target::Free && target != Target::Replace)
-        return;
-    for (bool retried = false;; retried = true) {
-        auto copy = std::make_unique<ReplacingFile>(level.fd[kTarget], name,
-                                                    ReplacingFile::ReadOnlyTarget::Replace);
-        copy->takeAttributesFrom(status);
-        if (copy->open() && copy->copyFrom(from, opened, [this](qint64) { return keepGoing(); }) &&
-            copy->finish(ReplacingFile::DataSync::Later)) {
-            m_copied.push_back({std::move(copy), name});
-            m_copiedBytes += qint64(opened.st_blocks) * 512;
-            if (m_copied.size() >= kBatchFiles || m_copiedBytes >= kBatchBytes)
-                placeCopiedFiles();
-            return;
-        }
-        if (!retried && outOfDescriptors(copy->error()) && m_folders.releaseKept())
-            continue;
-        if (copy->error() != ECANCELED)
-            fail(kTarget, name, copy->errorText());
-        return;
-    }
-}
-
-void CopyRun::placeCopiedFiles()
-{
-    if (m_copied.empty())
-        return;
-    // Each file's data went out to the disk while the next ones were copied; each is synced
-    // and then renamed into place, so a crash never leaves a short file under the name. The
-    // folders' own entries are not synced, which only decides whether a copy is there after a
-    // crash.
-    for (CopiedFile& copied : m_copied) {
-        if (!copied.file->commit(false))
-            fail(kTarget, copied.name, copied.file->errorText());
-    }
-    m_copied.clear();
-    m_copiedBytes = 0;
-}
-
-void CopyRun::copyLink(Level& level, const QByteArray& name, const struct stat& status)
-{
-    QByteArray linkText(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    const ssize_t length = ::readlinkat(level.fd[kSource], name.constData(), linkText.data(),
-                                        std::size_t(linkText.size()));
-    if (length < 0) {
-        fail(kSource, name, errno);
-        return;
-    }
-    if (length >= linkText.size()) {
-        fail(kSource, name, QStringLiteral("Changed while it was read"));
-        return;
-    }
-    linkText.truncate(length);
-    const Target target = clearTarget(level.fd[kTarget], name, false);
-    if (target != Target::Free && target != Target::Replace)
-        return;
-    if (const int error = placeSymlink(linkText, level.fd[kTarget], name))
-        fail(kTarget, name, error);
-}
-
-CopyRun::Target CopyRun::clearTarget(int folderFd, const QByteArray& name, bool forFolder)
-{
-    struct stat existing {};
-    if (::fstatat(folderFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return Target::Free;
-        fail(kTarget, name, errno);
-        return Target::Failed;
-    }
-    if (S_ISDIR(existing.st_mode)) {
-        if (forFolder)
-            return Target::Merge;
-        fail(kTarget, name, EISDIR); // a folder is never deleted to make room for a file
-        return Target::Failed;
-    }
-    ReplaceAnswer answer = ReplaceAnswer::Skip;
-    if (m_everyTime)
-        answer = *m_everyTime;
-    else if (m_settings.m_askReplace)
-        answer = m_settings.m_askReplace(pathOf(kTarget, name));
-    switch (answer) {
-    case ReplaceAnswer::ReplaceAll:
-        m_everyTime = ReplaceAnswer::Replace;
-        return Target::Replace;
-    case ReplaceAnswer::Replace:
-        return Target::Replace;
-    case ReplaceAnswer::SkipAll:
-        m_everyTime = ReplaceAnswer::Skip;
-        return Target::Declined;
-    case ReplaceAnswer::Skip:
-        return Target::Declined;
-    case ReplaceAnswer::Cancel:
-        m_cancelled = true;
-        return Target::Declined;
-    }
-    return Target::Declined;
 }
 
 QByteArray CopyRun::pathOf(int side, const QByteArray& name) const

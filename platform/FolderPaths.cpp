@@ -1,0 +1,57 @@
+#include "FolderPaths.h"
+
+#include <climits>
+#include <cstdlib>
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+QByteArray parentOf(const QByteArray& path)
+{
+    const QByteArray trimmed = withoutTrailingSlashes(path);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : trimmed.left(slash);
+}
+
+QByteArray resolvedPath(const QByteArray& path)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(path.constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool leadsInto(const QByteArray& path, const struct stat& folder)
+{
+    QByteArray existing = path;
+    QByteArray at = resolvedPath(existing);
+    while (at.isEmpty()) {
+        const QByteArray up = parentOf(existing);
+        if (up == existing)
+            return false;
+        existing = up;
+        at = resolvedPath(existing);
+    }
+    for (;;) {
+        struct stat status {};
+        if (::stat(at.constData(), &status) == 0 && sameFile(status, folder))
+            return true;
+        if (at == "/")
+            return false;
+        at = parentOf(at);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+
+// Paths as the file system's bytes.
+
+// `name` inside `folder`, with one "/" between them.
+QByteArray joined(const QByteArray& folder, const QByteArray& name);
+// `path` without the "/" at its end ("/" stays itself).
+QByteArray withoutTrailingSlashes(QByteArray path);
+// The folder that holds `path`: "." for a bare name, "/" for one right below the root.
+QByteArray parentOf(const QByteArray& path);
+// `path` with every link and "." or ".." resolved; empty when it does not exist.
+QByteArray resolvedPath(const QByteArray& path);
+
+// Whether two items are the same one (device and inode).
+bool sameFile(const struct stat& a, const struct stat& b);
+// Whether `path`, or the nearest of its parents that exists, is `folder` or lies below it.
+// Folders are compared by device and inode, so neither a symbolic link nor a bind mount hides
+// `folder` on the way up.
+bool leadsInto(const QByteArray& path, const struct stat& folder);
