@@ -2,26 +2,11 @@
 
 #include <QTimer>
 
-#include <mutex>
 #include <thread>
 
-// What a question's thread shares with the watch; it outlives the watch when a thread hangs.
-struct VolumeWatch::Shared {
-    std::mutex mutex;
-    VolumeWatch* watch = nullptr; // null once the watch is gone
-};
-
 VolumeWatch::VolumeWatch(const Volumes& volumes, QObject* parent)
-    : QObject(parent), m_volumes(volumes), m_lister(volumes.rootLister()),
-      m_shared(std::make_shared<Shared>())
+    : QObject(parent), m_volumes(volumes), m_lister(volumes.rootLister()), m_mailbox(this)
 {
-    m_shared->watch = this;
-}
-
-VolumeWatch::~VolumeWatch()
-{
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->watch = nullptr;
 }
 
 QList<Volume> VolumeWatch::mounted() const
@@ -40,18 +25,9 @@ void VolumeWatch::ask(const QList<Volume>& volumes)
             continue;
         const quint64 question = ++m_lastQuestion;
         m_open.insert(root, question);
-        std::thread([shared = m_shared, lister = m_lister, root, question] {
+        std::thread([sender = m_mailbox.sender(), lister = m_lister, this, root, question] {
             const bool listable = lister(root);
-            // Posted while the watch is known to be alive; a watch that goes drops it.
-            const std::lock_guard lock(shared->mutex);
-            if (shared->watch) {
-                QMetaObject::invokeMethod(
-                    shared->watch,
-                    [watch = shared->watch, root, question, listable] {
-                        watch->receive(root, question, listable);
-                    },
-                    Qt::QueuedConnection);
-            }
+            sender.post([this, root, question, listable] { receive(root, question, listable); });
         }).detach();
         QTimer::singleShot(m_deadline, this, [this, root, question] {
             if (m_open.value(root) == question)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mailbox.h"
 #include "Volumes.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QObject>
 
 #include <chrono>
-#include <memory>
 
 // Asks the volumes whether their root folders can be listed, each question on a thread of its
 // own, and reports each answer on the watch's thread. A volume that has not answered by the
@@ -19,7 +19,6 @@ class VolumeWatch : public QObject {
     Q_OBJECT
 public:
     explicit VolumeWatch(const Volumes& volumes, QObject* parent = nullptr);
-    ~VolumeWatch() override;
 
     void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
@@ -32,13 +31,12 @@ signals:
     void answered(const QByteArray& rootPath, VolumeAnswer answer);
 
 private:
-    struct Shared;
     void receive(const QByteArray& rootPath, quint64 question, bool listable);
     void record(const QByteArray& rootPath, VolumeAnswer answer);
 
     const Volumes& m_volumes;
     const Volumes::RootLister m_lister;
-    std::shared_ptr<Shared> m_shared;
+    Mailbox m_mailbox;
     std::chrono::milliseconds m_deadline{1000};
     QHash<QByteArray, VolumeAnswer> m_answers;
     QHash<QByteArray, quint64> m_open; // the question still open for a root
