@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Mailbox.h"
+
 #include <QByteArray>
 #include <QTreeView>
 
@@ -8,9 +10,12 @@
 class FolderTreeModel;
 class SubfolderSource;
 
-// The folder box: the folder tree of one volume, opened down to the current folder. Folders are
-// read off the user-interface thread, so a slow or hanging folder never holds up the window; the
-// current folder is the chosen one at once, and the tree opens down to it as the reads finish.
+// The folder box: the folder tree of one volume, opened down to the current folder and showing
+// the current folder's own sub-folders. Folders are read off the user-interface thread, so a slow
+// or hanging folder never holds up the window; the current folder is the chosen one at once, and
+// the tree opens down to it as the reads finish. The open folders are kept current while the
+// box shows them. Names are never cut: the box scrolls sideways, and each row's hover text is
+// its whole name.
 class FolderBox : public QTreeView {
     Q_OBJECT
 public:
@@ -27,10 +32,23 @@ public:
 
 signals:
     void Change();
+    // The user chose a folder that no longer exists; the current folder stays.
+    void folderGone(const QByteArray& folder);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // A click or Enter on a row: it becomes the current folder once it is known to be there,
+    // which is asked off this thread (the folder may be on a mount that no longer answers).
+    void choose(const QModelIndex& index);
+    void chosen(const QByteArray& folder, quint64 choice, bool exists);
     void showCurrent(const QModelIndex& index);
+    void showSubfolders(const QModelIndex& folder);
 
     FolderTreeModel* m_model;
     QByteArray m_path;
+    quint64 m_lastChoice = 0;
+    Mailbox m_mailbox;
 };

@@ -1,11 +1,14 @@
 #include "FolderGatherer.h"
 
+#include "FolderWatch.h"
 #include "PathText.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,19 +18,33 @@
 
 struct FolderGatherer::Shared {
     struct Request {
-        int folder;
+        quint64 read;
         QByteArray path;
+        bool watch;
         quint64 generation;
     };
+
+    Shared(std::shared_ptr<SubfolderSource> source, std::shared_ptr<FolderWatch> watches,
+           Deliver deliver, Mailbox::Sender sender)
+        : source(std::move(source)), watches(std::move(watches)), deliver(std::move(deliver)),
+          sender(std::move(sender))
+    {
+    }
+
+    const std::shared_ptr<SubfolderSource> source;
+    const std::shared_ptr<FolderWatch> watches;
+    const Deliver deliver;
+    const Mailbox::Sender sender;
 
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Request> queue;
     quint64 generation = 0; // raised by clear(); results of older requests are dropped
+    quint64 reader = 0;     // the thread that takes requests; any other ends after its read
+    quint64 reads = 0;      // reads begun, so that a patience check knows its read
+    bool reading = false;   // the taking thread is inside a read
+    std::shared_ptr<std::atomic<bool>> stopRead;
     bool closed = false;
-    std::atomic<bool> stopRead{false};
-    QObject* context = nullptr;
-    Deliver deliver;
 };
 
 namespace {
@@ -52,65 +69,92 @@ void sortForScreen(std::vector<Subfolder>& subfolders, const QCollator& collator
 
 } // namespace
 
-FolderGatherer::FolderGatherer(std::shared_ptr<SubfolderSource> source, QObject* context,
+FolderGatherer::FolderGatherer(std::shared_ptr<SubfolderSource> source,
+                               std::shared_ptr<FolderWatch> watches, QObject* context,
                                Deliver deliver)
-    : m_shared(std::make_shared<Shared>())
+    : m_context(context), m_mailbox(context)
 {
-    m_shared->context = context;
-    m_shared->deliver = std::move(deliver);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-
-    std::thread([shared = m_shared, source = std::move(source), collator] {
-        // Below the user-interface thread and the walk: the folder box can wait.
-        ::setpriority(PRIO_PROCESS, ::gettid(), 10);
-        for (;;) {
-            Shared::Request request;
-            {
-                std::unique_lock lock(shared->mutex);
-                shared->wake.wait(lock, [&] { return shared->closed || !shared->queue.empty(); });
-                if (shared->closed)
-                    return;
-                request = std::move(shared->queue.front());
-                shared->queue.pop_front();
-                shared->stopRead = false;
-            }
-            std::vector<Subfolder> subfolders;
-            source->read(request.path, subfolders, shared->stopRead);
-            sortForScreen(subfolders, collator);
-
-            const std::lock_guard lock(shared->mutex);
-            if (shared->closed)
-                return;
-            if (request.generation != shared->generation)
-                continue;
-            // Posted while the context is known to be alive; a context that goes drops it.
-            QMetaObject::invokeMethod(
-                shared->context,
-                [shared, request, subfolders = std::move(subfolders)]() mutable {
-                    if (!shared->closed && request.generation == shared->generation)
-                        shared->deliver(request.folder, std::move(subfolders));
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+    m_shared = std::make_shared<Shared>(std::move(source), std::move(watches), std::move(deliver),
+                                        m_mailbox.sender());
+    startReader(m_shared);
 }
 
 FolderGatherer::~FolderGatherer()
 {
     const std::lock_guard lock(m_shared->mutex);
     m_shared->closed = true;
-    m_shared->stopRead = true;
+    if (m_shared->stopRead)
+        *m_shared->stopRead = true;
     m_shared->queue.clear();
-    m_shared->context = nullptr;
-    m_shared->wake.notify_one();
+    m_shared->wake.notify_all();
 }
 
-void FolderGatherer::request(int folder, const QByteArray& path)
+// Under the lock, or before any thread runs.
+void FolderGatherer::startReader(const std::shared_ptr<Shared>& shared)
+{
+    const quint64 self = ++shared->reader;
+    shared->reading = false;
+    std::thread([shared, self] {
+        // Below the user-interface thread and the walk: the folder box can wait.
+        ::setpriority(PRIO_PROCESS, ::gettid(), 10);
+        QCollator collator; // each thread its own: a collator is not for two at once
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (;;) {
+            Shared::Request request;
+            std::shared_ptr<std::atomic<bool>> stop;
+            {
+                std::unique_lock lock(shared->mutex);
+                shared->wake.wait(lock, [&] {
+                    return shared->closed || shared->reader != self || !shared->queue.empty();
+                });
+                if (shared->closed || shared->reader != self)
+                    return;
+                request = std::move(shared->queue.front());
+                shared->queue.pop_front();
+                shared->reading = true;
+                ++shared->reads;
+                stop = shared->stopRead = std::make_shared<std::atomic<bool>>(false);
+            }
+            std::vector<Subfolder> subfolders;
+            shared->source->read(request.path, subfolders, *stop);
+            const int watch = request.watch && shared->watches && !*stop
+                                  ? shared->watches->add(request.path)
+                                  : -1;
+            sortForScreen(subfolders, collator);
+
+            const std::lock_guard lock(shared->mutex);
+            if (shared->reader == self)
+                shared->reading = false;
+            if (shared->closed || request.generation != shared->generation) {
+                if (shared->watches)
+                    shared->watches->remove(watch);
+                continue;
+            }
+            shared->sender.post(
+                [shared, request, watch, subfolders = std::move(subfolders)]() mutable {
+                    if (!shared->closed && request.generation == shared->generation)
+                        shared->deliver(request.read, std::move(subfolders), watch);
+                });
+        }
+    }).detach();
+}
+
+void FolderGatherer::request(quint64 read, const QByteArray& path, bool watch)
 {
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->queue.push_back({folder, path, m_shared->generation});
-    m_shared->wake.notify_one();
+    m_shared->queue.push_back({read, path, watch, m_shared->generation});
+    m_shared->wake.notify_all();
+    if (m_shared->reading) {
+        // A read still under way since before the request gives its place to a new thread.
+        QTimer::singleShot(m_patience, m_context, [shared = m_shared, read = m_shared->reads] {
+            const std::lock_guard lock(shared->mutex);
+            if (!shared->closed && shared->reading && shared->reads == read &&
+                !shared->queue.empty()) {
+                startReader(shared);
+                shared->wake.notify_all();
+            }
+        });
+    }
 }
 
 void FolderGatherer::clear()
@@ -118,5 +162,9 @@ void FolderGatherer::clear()
     const std::lock_guard lock(m_shared->mutex);
     ++m_shared->generation;
     m_shared->queue.clear();
-    m_shared->stopRead = true;
+    if (m_shared->stopRead)
+        *m_shared->stopRead = true;
+    // The read may be one that hangs: the requests to come do not wait for it.
+    if (m_shared->reading)
+        startReader(m_shared);
 }

@@ -112,6 +112,11 @@ MainWindowCore::MainWindowCore(Services services, const EditionTexts& texts, QWi
     });
     connect(&m_volumeWatch, &VolumeWatch::answered, this, &MainWindowCore::volumeAnswered);
     connect(Dir1, &FolderBox::Change, this, &MainWindowCore::Dir1_Change);
+    connect(Dir1, &FolderBox::folderGone, this, [this](const QByteArray& folder) {
+        m_services.dialogs.message(QStringLiteral("The folder ") + displayText(folder) +
+                                       QStringLiteral(" no longer exists."),
+                                   MessageIcon::Exclamation);
+    });
     connect(List_Folders, &QPushButton::clicked, this, &MainWindowCore::List_Folders_Click);
     connect(CreateTextFiles, &QPushButton::clicked, this, &MainWindowCore::CreateTextFiles_Click);
     connect(Label9Com, &QPushButton::clicked, this, [this] {

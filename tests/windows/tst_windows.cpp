@@ -672,7 +672,7 @@ void TestWindows::folderBoxKeepsBytes()
     box->expand(index.parent());
     box->scrollTo(index);
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(index).center());
-    QCOMPARE(fixture.window->parentFolder(), deep);
+    QTRY_COMPARE(fixture.window->parentFolder(), deep);
     fixture.list();
     auto* list3 = fixture.window->findChild<ListBox*>(QStringLiteral("List3"));
     QCOMPARE(list3->entry(0), deep + "/x");
@@ -766,11 +766,12 @@ void TestWindows::folderBoxNeverHoldsTheWindow()
     QCOMPARE(gate->asked(), QByteArrayList{fixture.tree.root()});
     QVERIFY(!gate->timedOut());
 
-    // Let go, the tree opens down to the folder, one read after the other, none on this thread.
+    // Let go, the tree opens down to the folder and shows what is in it, one read after the
+    // other, none on this thread.
     gate->open();
     QTRY_COMPARE(model->path(window.Dir1->currentIndex()), deep);
-    QCOMPARE(gate->asked(), QByteArrayList({fixture.tree.root(), fixture.tree.path("a"),
-                                            fixture.tree.path("a/b \xff")}));
+    QTRY_COMPARE(gate->asked(), QByteArrayList({fixture.tree.root(), fixture.tree.path("a"),
+                                                fixture.tree.path("a/b \xff"), deep}));
     QVERIFY(!gate->readOn(std::this_thread::get_id()));
     QVERIFY(!gate->timedOut());
     QCOMPARE(window.parentFolder(), deep);
@@ -781,7 +782,7 @@ void TestWindows::folderBoxNeverHoldsTheWindow()
     window.Dir1->scrollTo(leaf);
     QTest::mouseClick(window.Dir1->viewport(), Qt::LeftButton, {},
                       window.Dir1->visualRect(leaf).center());
-    QCOMPARE(window.parentFolder(), fixture.tree.path("a/leaf"));
+    QTRY_COMPARE(window.parentFolder(), fixture.tree.path("a/leaf"));
     QCOMPARE(window.Label2->text(), QString::fromUtf8(fixture.tree.path("a/leaf")));
 }
 
