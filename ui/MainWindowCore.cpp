@@ -459,6 +459,7 @@ void MainWindowCore::Drive1_Change()
             m_volumeWatch.ask({stillMounted});
     }
     m_awaitedVolume = volume.rootPath;
+    m_folderBeforeDrive = Dir1->path();
     showDrive(volume);
 }
 
@@ -469,8 +470,15 @@ void MainWindowCore::volumeAnswered(const QByteArray& rootPath, VolumeAnswer ans
         return;
     m_awaitedVolume.clear();
     // A listing started meanwhile keeps its volume; the user can stop it.
-    if (presumedListable(Drive1->currentVolume()) == m_volumeUnavailable && !isListing())
-        showDrive(Drive1->currentVolume());
+    const Volume volume = Drive1->currentVolume();
+    if (presumedListable(volume) != m_volumeUnavailable || isListing())
+        return;
+    if (!presumedListable(volume)) {
+        // As had it said so when chosen: the folder before the change stays the parent folder.
+        const QSignalBlocker quiet(Dir1);
+        Dir1->setPath(m_folderBeforeDrive);
+    }
+    showDrive(volume);
 }
 
 void MainWindowCore::showDrive(const Volume& volume)

@@ -280,6 +280,7 @@ private:
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
     VolumeWatch m_volumeWatch;
     QByteArray m_awaitedVolume;       // the volume chosen last, until it answers
+    QByteArray m_folderBeforeDrive;   // the folder box's folder before that choice
     bool m_volumeUnavailable = false; // the drive change found it could not be listed
     QList<QWidget*> m_disabledWhileListing;
     LayoutControls m_layoutControls;

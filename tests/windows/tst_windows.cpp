@@ -1300,6 +1300,8 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
     QTRY_VERIFY(window.Dir1->isHidden());
     QVERIFY(!window.List_Folders->isEnabled());
     QCOMPARE(window.Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(window.parentFolder(), fixture.tree.root()); // the folder before the choice
+    QCOMPARE(window.Label2->text(), root);
 
     // Known to be unreadable, it is unavailable at once when chosen again, and asked again: put
     // back, it becomes available when it answers.
@@ -1376,6 +1378,7 @@ void TestWindows::deadVolumeNeverHoldsTheWindow()
     QCOMPARE(window->Drive1->itemText(2),
              QString::fromUtf8(alive) + QStringLiteral(" [share] (not answering)"));
     QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(window->parentFolder(), tree.root()); // the folder before the choice
     QCOMPARE(volumes.hangingQuestions(), 2);
 
     // Answering again, it is offered as before.
