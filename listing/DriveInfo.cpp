@@ -1,6 +1,7 @@
 #include "DriveInfo.h"
 
 #include "DisplayText.h"
+#include "FolderPaths.h"
 
 #include <QLocale>
 
@@ -69,9 +70,7 @@ qsizetype volumeHolding(const QList<Volume>& volumes, const QByteArray& path)
     qsizetype best = -1;
     for (qsizetype i = 0; i < volumes.size(); ++i) {
         const QByteArray& root = volumes[i].rootPath;
-        const bool holds = path == root || (path.startsWith(root) &&
-                                            (root.endsWith('/') || path.at(root.size()) == '/'));
-        if (holds && (best < 0 || root.size() > volumes[best].rootPath.size()))
+        if (isSameOrBelow(path, root) && (best < 0 || root.size() > volumes[best].rootPath.size()))
             best = i;
     }
     return best;

@@ -1,5 +1,6 @@
 #include "ShortReads.h"
 
+#include "FolderPaths.h"
 #include "MountTable.h"
 
 namespace {
@@ -13,13 +14,6 @@ bool fillsWholeBuffer(const QByteArray& fileSystemType)
     return false;
 }
 
-bool below(const QByteArray& path, const QByteArray& folder)
-{
-    if (folder == "/")
-        return true;
-    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == '/');
-}
-
 } // namespace
 
 bool shortReadEndsFolder(const QByteArray& start, const QList<MountEntry>& mounts)
@@ -27,14 +21,14 @@ bool shortReadEndsFolder(const QByteArray& start, const QList<MountEntry>& mount
     // The mount that holds the folder: the last listed one with the longest containing point.
     qsizetype holder = -1;
     for (qsizetype i = 0; i < mounts.size(); ++i) {
-        if (below(start, mounts[i].mountPoint) &&
+        if (isSameOrBelow(start, mounts[i].mountPoint) &&
             (holder < 0 || mounts[i].mountPoint.size() >= mounts[holder].mountPoint.size()))
             holder = i;
     }
     if (holder < 0 || !fillsWholeBuffer(mounts[holder].fileSystemType))
         return false;
     for (const MountEntry& mount : mounts)
-        if (below(mount.mountPoint, start) && !fillsWholeBuffer(mount.fileSystemType))
+        if (isSameOrBelow(mount.mountPoint, start) && !fillsWholeBuffer(mount.fileSystemType))
             return false;
     return true;
 }

@@ -24,6 +24,13 @@ QByteArray parentOf(const QByteArray& path)
     return slash == 0 ? QByteArray("/") : trimmed.left(slash);
 }
 
+bool isSameOrBelow(const QByteArray& path, const QByteArray& folder)
+{
+    if (path == folder)
+        return true;
+    return path.startsWith(folder) && (folder.endsWith('/') || path.at(folder.size()) == '/');
+}
+
 QByteArray resolvedPath(const QByteArray& path)
 {
     char buffer[PATH_MAX];

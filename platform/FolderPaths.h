@@ -12,6 +12,8 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name);
 QByteArray withoutTrailingSlashes(QByteArray path);
 // The folder that holds `path`: "." for a bare name, "/" for one right below the root.
 QByteArray parentOf(const QByteArray& path);
+// Whether `path` is `folder` or lies below it, by their names alone ("/" holds every path).
+bool isSameOrBelow(const QByteArray& path, const QByteArray& folder);
 // `path` with every link and "." or ".." resolved; empty when it does not exist.
 QByteArray resolvedPath(const QByteArray& path);
 

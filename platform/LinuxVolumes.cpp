@@ -1,5 +1,6 @@
 #include "LinuxVolumes.h"
 
+#include "FolderPaths.h"
 #include "FolderReader.h"
 
 #include <QFile>
@@ -13,11 +14,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-static bool isSameOrBelow(const QByteArray& path, const QByteArray& folder)
-{
-    return path == folder || path.startsWith(folder + '/');
-}
 
 bool holdsRealFileSystem(const MountEntry& entry)
 {
@@ -55,12 +51,6 @@ DriveType driveTypeFor(const QByteArray& fileSystemType, const QByteArray& devic
     return DriveType::Unknown;
 }
 
-static QByteArray resolved(const QByteArray& path)
-{
-    char buffer[PATH_MAX];
-    return realpath(path.constData(), buffer) ? QByteArray(buffer) : QByteArray();
-}
-
 bool isRemovableBlockDevice(const QByteArray& device, const QByteArray& sysfsRoot)
 {
     struct stat status {};
@@ -69,8 +59,8 @@ bool isRemovableBlockDevice(const QByteArray& device, const QByteArray& sysfsRoo
     // The numbers lead to the device's own sysfs folder whatever its name (sdb1, nvme0n1p2,
     // dm-0); a partition's folder sits inside its disk's.
     QByteArray folder =
-        resolved(sysfsRoot + "/dev/block/" + QByteArray::number(major(status.st_rdev)) + ':' +
-                 QByteArray::number(minor(status.st_rdev)));
+        resolvedPath(sysfsRoot + "/dev/block/" + QByteArray::number(major(status.st_rdev)) + ':' +
+                     QByteArray::number(minor(status.st_rdev)));
     if (folder.isEmpty())
         return false;
     if (QFile::exists(QFile::decodeName(folder + "/partition")))
@@ -104,7 +94,7 @@ QHash<QByteArray, QString> readVolumeLabels(const QByteArray& labelFolder)
         return labels;
     FolderReader reader;
     reader.forEach(fd, [&](const char* name, std::size_t, unsigned char) {
-        const QByteArray device = resolved(labelFolder + '/' + name);
+        const QByteArray device = resolvedPath(labelFolder + '/' + name);
         if (!device.isEmpty())
             labels.insert(device, QString::fromUtf8(unescapeLabel(name)));
     });
@@ -114,7 +104,7 @@ QHash<QByteArray, QString> readVolumeLabels(const QByteArray& labelFolder)
 
 QString volumeLabel(const QByteArray& device, const QHash<QByteArray, QString>& labels)
 {
-    const QByteArray path = resolved(device);
+    const QByteArray path = resolvedPath(device);
     return path.isEmpty() ? QString() : labels.value(path);
 }
 

@@ -1,6 +1,7 @@
 #include "FolderTreeModel.h"
 
 #include "FolderGatherer.h"
+#include "FolderPaths.h"
 #include "FolderWatch.h"
 #include "PathText.h"
 
@@ -63,8 +64,8 @@ QByteArray FolderTreeModel::pathOf(int folder) const
 {
     if (folder == 0)
         return m_folders[0].name;
-    const QByteArray above = pathOf(m_folders[std::size_t(folder)].parent);
-    return (above.endsWith('/') ? above : above + '/') + m_folders[std::size_t(folder)].name;
+    return joined(pathOf(m_folders[std::size_t(folder)].parent),
+                  m_folders[std::size_t(folder)].name);
 }
 
 QByteArray FolderTreeModel::path(const QModelIndex& index) const
@@ -93,7 +94,7 @@ QModelIndex FolderTreeModel::indexOf(const QByteArray& path) const
     const QByteArray& rootPath = m_folders[0].name;
     if (path == rootPath)
         return indexOfFolder(0);
-    const QByteArray prefix = rootPath.endsWith('/') ? rootPath : rootPath + '/';
+    const QByteArray prefix = joined(rootPath, {});
     if (!path.startsWith(prefix))
         return {};
     int folder = 0;
@@ -120,7 +121,7 @@ void FolderTreeModel::continueToWantedPath()
     if (m_wantedPath.isEmpty() || m_folders.empty())
         return;
     const QByteArray& rootPath = m_folders[0].name;
-    const QByteArray prefix = rootPath.endsWith('/') ? rootPath : rootPath + '/';
+    const QByteArray prefix = joined(rootPath, {});
     if (m_wantedPath != rootPath && !m_wantedPath.startsWith(prefix)) {
         m_wantedPath.clear();
         return;
