@@ -94,7 +94,7 @@ public:
     };
 
     RecordingBackend(MediaListener& listener, std::shared_ptr<Record> record)
-        : m_record(std::move(record))
+        : m_record(std::move(record)), m_listener(&listener)
     {
         const std::lock_guard hold(m_record->lock);
         m_record->listener = &listener;
@@ -102,7 +102,9 @@ public:
     ~RecordingBackend() override
     {
         const std::lock_guard hold(m_record->lock);
-        m_record->listener = nullptr;
+        // A later file's back end may already report through the record.
+        if (m_record->listener == m_listener)
+            m_record->listener = nullptr;
         m_record->calls << QStringLiteral("destroyed");
     }
 
@@ -134,4 +136,5 @@ private:
     }
 
     std::shared_ptr<Record> m_record;
+    MediaListener* m_listener;
 };

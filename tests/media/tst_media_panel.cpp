@@ -24,6 +24,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -583,9 +586,14 @@ void TestMediaPanel::loudnessFactors()
 
 void TestMediaPanel::volumeReachesTheBackEndAndStays()
 {
-    auto record = std::make_shared<RecordingBackend::Record>();
-    makePanel([record](MediaListener& listener) {
-        return std::make_unique<RecordingBackend>(listener, record);
+    // One record a file: the first file's back end goes on its own thread, so its last calls may
+    // come after the next file's first ones.
+    const std::array records = {std::make_shared<RecordingBackend::Record>(),
+                                std::make_shared<RecordingBackend::Record>()};
+    auto made = std::make_shared<std::atomic<std::size_t>>(0);
+    makePanel([records, made](MediaListener& listener) {
+        return std::make_unique<RecordingBackend>(listener,
+                                                  records.at(std::min<std::size_t>((*made)++, 1)));
     });
     QSlider* volume = m_panel->controls()->volume();
     QCOMPARE(volume->value(), volume->maximum());
@@ -593,19 +601,19 @@ void TestMediaPanel::volumeReachesTheBackEndAndStays()
     // Set before anything plays: the first file takes it, before it starts.
     volume->setValue(50);
     m_panel->play(m_wav);
-    QTRY_COMPARE(record->taken(), (QStringList{half, "open"}));
+    QTRY_COMPARE(records[0]->taken(), (QStringList{half, "open"}));
 
     volume->setValue(0);
-    QTRY_COMPARE(record->taken().last(), QStringLiteral("volume 0"));
+    QTRY_COMPARE(records[0]->taken().last(), QStringLiteral("volume 0"));
     volume->setValue(100);
-    QTRY_COMPARE(record->taken().last(), QStringLiteral("volume 1"));
+    QTRY_COMPARE(records[0]->taken().last(), QStringLiteral("volume 1"));
 
     // The next file plays as loud as the last.
     volume->setValue(50);
     m_panel->closePlayer();
     m_panel->play(m_otherWav);
-    QTRY_COMPARE(record->taken().mid(record->taken().lastIndexOf(QStringLiteral("destroyed")) + 1),
-                 (QStringList{half, "open"}));
+    QTRY_COMPARE(records[1]->taken(), (QStringList{half, "open"}));
+    QTRY_COMPARE(records[0]->taken().last(), QStringLiteral("destroyed"));
 }
 
 void TestMediaPanel::keepsTheAreaItIsGiven_data()
