@@ -1,7 +1,7 @@
 #include "FolderGatherer.h"
 
+#include "DisplayText.h"
 #include "FolderWatch.h"
-#include "PathText.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
