@@ -5,6 +5,4 @@ int runVolumesTests(int argc, char** argv);
 int runFolderStackTests(int argc, char** argv);
 int runFolderWatchTests(int argc, char** argv);
 int runFolderTreeCopyTests(int argc, char** argv);
-int runDesktopShellTests(int argc, char** argv);
-int runQtDialogsTests(int argc, char** argv);
 int runClockAndRightsTests(int argc, char** argv);

@@ -1,14 +1,13 @@
 #include "PlatformTests.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     int failures = 0;
-    for (auto run :
-         {runClockAndRightsTests, runVolumesTests, runFolderStackTests, runFolderWatchTests,
-          runFolderTreeCopyTests, runQtDialogsTests, runDesktopShellTests})
+    for (auto run : {runClockAndRightsTests, runVolumesTests, runFolderStackTests,
+                     runFolderWatchTests, runFolderTreeCopyTests})
         failures += run(argc, argv);
     return failures;
 }

@@ -1,5 +1,5 @@
 #include "DesktopShell.h"
-#include "PlatformTests.h"
+#include "DesktopTests.h"
 #include "TestTree.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
+#include "DesktopTests.h"
 #include "MessageLines.h"
-#include "PlatformTests.h"
 #include "QtDialogs.h"
 #include "WindowDialogs.h"
 
