@@ -552,37 +552,56 @@ void TestAccessibility::tabOrder_data()
     // one stop, the checked one (Locate).
     QTest::newRow("list edition, empty")
         << Edition::List << false << false
-        << (QStringList{"Drive1", "Dir1", "Option2", "List2", "List3", "List_Folders"} + commands);
+        << (QStringList{QStringLiteral("Drive1"), QStringLiteral("Dir1"), QStringLiteral("Option2"),
+                        QStringLiteral("List2"), QStringLiteral("List3"),
+                        QStringLiteral("List_Folders")} +
+            commands);
     QTest::newRow("grid edition, empty")
         << Edition::Grid << false << false
-        << (QStringList{"Drive1", "Dir1", "Option2", "MSFlexGrid2", "MSFlexGrid3", "List_Folders"} +
+        << (QStringList{QStringLiteral("Drive1"), QStringLiteral("Dir1"), QStringLiteral("Option2"),
+                        QStringLiteral("MSFlexGrid2"), QStringLiteral("MSFlexGrid3"),
+                        QStringLiteral("List_Folders")} +
             commands);
     // Listed, search section shown over the drive and folder boxes, which Tab then passes over;
     // window wide enough for the file names.
     QTest::newRow("list edition, listed and wide")
         << Edition::List << true << true
-        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2", "List2",
-                        "List3", "List4", "CreateTextFiles", "Label9Com"} +
+        << (QStringList{QStringLiteral("List5"), QStringLiteral("srchFolder"),
+                        QStringLiteral("SearchFolders"), QStringLiteral("SearchFiles"),
+                        QStringLiteral("Option2"), QStringLiteral("List2"), QStringLiteral("List3"),
+                        QStringLiteral("List4"), QStringLiteral("CreateTextFiles"),
+                        QStringLiteral("Label9Com")} +
             commands);
     QTest::newRow("grid edition, listed and wide")
         << Edition::Grid << true << true
-        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2",
-                        "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile", "Text5",
-                        "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4", "CreateTextFiles",
-                        "Label9Com"} +
+        << (QStringList{QStringLiteral("List5"), QStringLiteral("srchFolder"),
+                        QStringLiteral("SearchFolders"), QStringLiteral("SearchFiles"),
+                        QStringLiteral("Option2"), QStringLiteral("GoToFolder"),
+                        QStringLiteral("Text4"), QStringLiteral("GoToFilePath"),
+                        QStringLiteral("Text3"), QStringLiteral("GoToFile"),
+                        QStringLiteral("Text5"), QStringLiteral("MSFlexGrid2"),
+                        QStringLiteral("MSFlexGrid3"), QStringLiteral("MSFlexGrid4"),
+                        QStringLiteral("CreateTextFiles"), QStringLiteral("Label9Com")} +
             commands);
     QTest::newRow("list edition, media panel open")
         << Edition::List << false
         << false
         // Play/pause and the position wait for a file.
-        << (QStringList{"Drive1", "Dir1", "Option2", "List2", "List3", "Label12(0)", "mediaVolume",
-                        "Label12(1)", "List_Folders"} +
+        << (QStringList{QStringLiteral("Drive1"), QStringLiteral("Dir1"), QStringLiteral("Option2"),
+                        QStringLiteral("List2"), QStringLiteral("List3"),
+                        QStringLiteral("Label12(0)"), QStringLiteral("mediaVolume"),
+                        QStringLiteral("Label12(1)"), QStringLiteral("List_Folders")} +
             commands);
     QTest::newRow("grid edition, listed and narrow")
         << Edition::Grid << true << false
-        << (QStringList{"List5", "srchFolder", "SearchFolders", "SearchFiles", "Option2",
-                        "GoToFolder", "Text4", "GoToFilePath", "Text3", "GoToFile", "Text5",
-                        "MSFlexGrid2", "MSFlexGrid3", "CreateTextFiles", "Label9Com"} +
+        << (QStringList{QStringLiteral("List5"), QStringLiteral("srchFolder"),
+                        QStringLiteral("SearchFolders"), QStringLiteral("SearchFiles"),
+                        QStringLiteral("Option2"), QStringLiteral("GoToFolder"),
+                        QStringLiteral("Text4"), QStringLiteral("GoToFilePath"),
+                        QStringLiteral("Text3"), QStringLiteral("GoToFile"),
+                        QStringLiteral("Text5"), QStringLiteral("MSFlexGrid2"),
+                        QStringLiteral("MSFlexGrid3"), QStringLiteral("CreateTextFiles"),
+                        QStringLiteral("Label9Com")} +
             commands);
 }
 
@@ -638,7 +657,8 @@ void TestAccessibility::chooserTabOrder()
     QVERIFY(options.start());
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     QCOMPARE(tabRound(&options, options.Option1[0]),
-             (QStringList{"Option1(0)", "OptionSelect", "Image1"}));
+             (QStringList{QStringLiteral("Option1(0)"), QStringLiteral("OptionSelect"),
+                          QStringLiteral("Image1")}));
     QCOMPARE(accessible(options.Image1)->text(QAccessible::Name),
              QStringLiteral("Contact information"));
     QCOMPARE(accessible(options.Label2)->text(QAccessible::Name),

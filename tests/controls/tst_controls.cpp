@@ -38,13 +38,13 @@ static QString buttonName(Qt::MouseButton button)
 {
     switch (button) {
     case Qt::LeftButton:
-        return "left";
+        return QStringLiteral("left");
     case Qt::RightButton:
-        return "right";
+        return QStringLiteral("right");
     case Qt::MiddleButton:
-        return "middle";
+        return QStringLiteral("middle");
     default:
-        return "other";
+        return QStringLiteral("other");
     }
 }
 
@@ -52,25 +52,25 @@ static QString buttonName(Qt::MouseButton button)
 static void record(ListBox& box, QStringList& events)
 {
     QObject::connect(&box, &ListBox::MouseDown, &box, [&](Qt::MouseButton button, QPoint) {
-        events << QString("down %1 at %2").arg(buttonName(button)).arg(box.listIndex());
+        events << QStringLiteral("down %1 at %2").arg(buttonName(button)).arg(box.listIndex());
     });
     QObject::connect(&box, &ListBox::Click, &box,
-                     [&] { events << QString("click %1").arg(box.listIndex()); });
+                     [&] { events << QStringLiteral("click %1").arg(box.listIndex()); });
     QObject::connect(&box, &ListBox::DblClick, &box,
-                     [&] { events << QString("dblclick %1").arg(box.listIndex()); });
+                     [&] { events << QStringLiteral("dblclick %1").arg(box.listIndex()); });
 }
 
 static void record(FlexGrid& grid, QStringList& events)
 {
     QObject::connect(&grid, &FlexGrid::MouseDown, &grid, [&](Qt::MouseButton button, QPoint) {
-        events << QString("down %1 at %2").arg(buttonName(button)).arg(grid.row());
+        events << QStringLiteral("down %1 at %2").arg(buttonName(button)).arg(grid.row());
     });
     QObject::connect(&grid, &FlexGrid::LeaveCell, &grid,
-                     [&] { events << QString("leave %1").arg(grid.row()); });
+                     [&] { events << QStringLiteral("leave %1").arg(grid.row()); });
     QObject::connect(&grid, &FlexGrid::Click, &grid,
-                     [&] { events << QString("click %1").arg(grid.row()); });
+                     [&] { events << QStringLiteral("click %1").arg(grid.row()); });
     QObject::connect(&grid, &FlexGrid::DblClick, &grid,
-                     [&] { events << QString("dblclick %1").arg(grid.row()); });
+                     [&] { events << QStringLiteral("dblclick %1").arg(grid.row()); });
 }
 
 static QPoint rowCentre(const FlexGrid& grid, int r)
@@ -136,7 +136,7 @@ void TestControls::modelRowsRolesAndColours()
     EntryListModel model(4);
     model.setEntries(list);
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.index(1).data().toString(), QString("d1 (1kB)"));
+    QCOMPARE(model.index(1).data().toString(), QStringLiteral("d1 (1kB)"));
     QVERIFY(!model.index(1).data(Qt::ToolTipRole).isValid());
 
     // Entries that grew are shown only once published, and never past the row limit.
@@ -267,7 +267,8 @@ void TestControls::listBoxClickOncePerChange()
     QVERIFY(box.setListIndex(-1));
     QVERIFY(box.setListIndex(-1));
     QVERIFY(box.setListIndex(0));
-    QCOMPARE(events, QStringList({"click 2", "click 5", "click -1", "click 0"}));
+    QCOMPARE(events, QStringList({QStringLiteral("click 2"), QStringLiteral("click 5"),
+                                  QStringLiteral("click -1"), QStringLiteral("click 0")}));
 
     // Emptying or refilling the list drops the selection without a Click.
     box.clear();
@@ -277,7 +278,9 @@ void TestControls::listBoxClickOncePerChange()
     QVERIFY(box.setListIndex(0));
     box.bind(makeStore(3), ListingColumn::FilePaths);
     QCOMPARE(box.listIndex(), -1);
-    QCOMPARE(events, QStringList({"click 2", "click 5", "click -1", "click 0", "click 0"}));
+    QCOMPARE(events, QStringList({QStringLiteral("click 2"), QStringLiteral("click 5"),
+                                  QStringLiteral("click -1"), QStringLiteral("click 0"),
+                                  QStringLiteral("click 0")}));
 
     // A Click handler that selects the same position again ends the exchange.
     int clicks = 0;
@@ -329,43 +332,47 @@ void TestControls::listBoxMouseAndKeyboard()
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, box.itemRect(3).center());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, box.itemRect(3).center());
-    QCOMPARE(events, QStringList({"down left at -1", "click 3", "down left at 3"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at -1"), QStringLiteral("click 3"),
+                                  QStringLiteral("down left at 3")}));
 
     // Only the left button selects; the window hit-tests other presses itself.
     events.clear();
     QTest::mouseClick(viewport, Qt::RightButton, {}, box.itemRect(1).center());
     QTest::mouseClick(viewport, Qt::MiddleButton, {}, box.itemRect(6).center());
-    QCOMPARE(events, QStringList({"down right at 3", "down middle at 3"}));
+    QCOMPARE(events,
+             QStringList({QStringLiteral("down right at 3"), QStringLiteral("down middle at 3")}));
 
     // Below the last entry a left press selects nothing new.
     events.clear();
     const QPoint belowLast(5, box.itemRect(7).bottom() + 10);
     QVERIFY(belowLast.y() < viewport->height());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, belowLast);
-    QCOMPARE(events, QStringList({"down left at 3"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 3")}));
 
     // Ctrl+click on the selected entry keeps it selected.
     events.clear();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, box.itemRect(3).center());
     QCOMPARE(box.listIndex(), 3);
-    QCOMPARE(events, QStringList({"down left at 3"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 3")}));
 
     events.clear();
     box.setFocus();
     QTest::keyClick(&box, Qt::Key_Down);
     QTest::keyClick(&box, Qt::Key_Up);
     QTest::keyClick(&box, Qt::Key_End);
-    QCOMPARE(events, QStringList({"click 4", "click 3", "click 7"}));
+    QCOMPARE(events, QStringList({QStringLiteral("click 4"), QStringLiteral("click 3"),
+                                  QStringLiteral("click 7")}));
 
     events.clear();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, box.itemRect(2).center());
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, box.itemRect(2).center());
-    QCOMPARE(events, QStringList({"down left at 7", "click 2", "dblclick 2"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 7"), QStringLiteral("click 2"),
+                                  QStringLiteral("dblclick 2")}));
 
     // The second press of a right double-click is one more press, not a double-click.
     events.clear();
     QTest::mouseDClick(viewport, Qt::RightButton, {}, box.itemRect(2).center());
-    QCOMPARE(events, QStringList({"down right at 2"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down right at 2")}));
 }
 
 void TestControls::listBoxItemRect()
@@ -403,7 +410,7 @@ void TestControls::listBoxShowEntriesIsReadOnly()
     box.addItem("old");
     box.showEntries(results);
     QCOMPARE(box.listCount(), 2);
-    QCOMPARE(box.entryText(1), QString("# 00010. f9"));
+    QCOMPARE(box.entryText(1), QStringLiteral("# 00010. f9"));
     QVERIFY(!box.addItem("more"));
     QCOMPARE(box.listCount(), 2);
     box.clear();
@@ -475,7 +482,7 @@ void TestControls::gridSetRowRaisesLeaveCellOnly()
     QVERIFY(grid.setRow(5));
     QVERIFY(grid.setRow(5));
     QVERIFY(grid.setRow(0));
-    QCOMPARE(events, QStringList({"leave 2", "leave 5"}));
+    QCOMPARE(events, QStringList({QStringLiteral("leave 2"), QStringLiteral("leave 5")}));
     QCOMPARE(grid.row(), 0);
     QCOMPARE(grid.text(), QByteArray("/data/f0"));
 
@@ -505,18 +512,20 @@ void TestControls::gridMouse()
     QWidget* viewport = grid.viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(grid, 1));
-    QCOMPARE(events, QStringList({"down left at 5", "leave 5", "click 1"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 5"), QStringLiteral("leave 5"),
+                                  QStringLiteral("click 1")}));
 
     // A click on the current row raises Click again, but no LeaveCell.
     events.clear();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(grid, 1));
-    QCOMPARE(events, QStringList({"down left at 1", "click 1"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 1"), QStringLiteral("click 1")}));
 
     // Other buttons never move the current cell.
     events.clear();
     QTest::mouseClick(viewport, Qt::RightButton, {}, rowCentre(grid, 4));
     QTest::mouseClick(viewport, Qt::MiddleButton, {}, rowCentre(grid, 3));
-    QCOMPARE(events, QStringList({"down right at 1", "down middle at 1"}));
+    QCOMPARE(events,
+             QStringList({QStringLiteral("down right at 1"), QStringLiteral("down middle at 1")}));
     QCOMPARE(grid.row(), 1);
 
     // Below the last row there is no cell to click.
@@ -524,16 +533,17 @@ void TestControls::gridMouse()
     const QPoint belowLast(5, rowCentre(grid, 5).y() + 3 * grid.rowHeight(5));
     QVERIFY(belowLast.y() < viewport->height());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, belowLast);
-    QCOMPARE(events, QStringList({"down left at 1"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 1")}));
 
     events.clear();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(grid, 3));
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowCentre(grid, 3));
-    QCOMPARE(events, QStringList({"down left at 1", "leave 1", "click 3", "dblclick 3"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down left at 1"), QStringLiteral("leave 1"),
+                                  QStringLiteral("click 3"), QStringLiteral("dblclick 3")}));
 
     events.clear();
     QTest::mouseDClick(viewport, Qt::RightButton, {}, rowCentre(grid, 0));
-    QCOMPARE(events, QStringList({"down right at 3"}));
+    QCOMPARE(events, QStringList({QStringLiteral("down right at 3")}));
 }
 
 void TestControls::gridKeyboardRaisesLeaveCellOnly()
@@ -551,7 +561,8 @@ void TestControls::gridKeyboardRaisesLeaveCellOnly()
     QTest::keyClick(&grid, Qt::Key_Up);
     QTest::keyClick(&grid, Qt::Key_F); // no type-ahead
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(events, QStringList({"leave 0", "leave 1", "leave 2", "leave 1"}));
+    QCOMPARE(events, QStringList({QStringLiteral("leave 0"), QStringLiteral("leave 1"),
+                                  QStringLiteral("leave 2"), QStringLiteral("leave 1")}));
     QCOMPARE(grid.row(), 49);
     QCOMPARE(grid.rowSel(), 49);
     // The keyboard scrolls the current row into view.
@@ -764,12 +775,12 @@ void TestControls::pathBox()
     // Once the user types, the box holds what is shown.
     box.setFocus();
     box.end(false);
-    QTest::keyClicks(&box, "x");
-    QCOMPARE(box.path(), (QString::fromUtf8(path) + "x").toUtf8());
+    QTest::keyClicks(&box, QStringLiteral("x"));
+    QCOMPARE(box.path(), (QString::fromUtf8(path) + QStringLiteral("x")).toUtf8());
     QTest::keyClick(&box, Qt::Key_Backspace);
     QCOMPARE(box.path(), path);
 
-    box.setText("/typed/by code");
+    box.setText(QStringLiteral("/typed/by code"));
     QCOMPARE(box.path(), QByteArray("/typed/by code"));
 
     box.setPath(path);
@@ -839,8 +850,9 @@ void TestControls::scrollBarsAsNeeded()
     if (!sideways)
         return;
     // Scrolled to its end, the view shows the far end of the widest entry or of the column.
-    const int contentsWidth =
-        control == Control::Grid ? 667 : view->fontMetrics().horizontalAdvance(QString(width, 'x'));
+    const int contentsWidth = control == Control::Grid
+                                  ? 667
+                                  : view->fontMetrics().horizontalAdvance(QString(width, u'x'));
     QVERIFY(view->horizontalScrollBar()->maximum() + view->viewport()->width() >= contentsWidth);
 }
 

@@ -510,14 +510,16 @@ void TestQtDialogs::linesBreak_data()
     QTest::newRow("blanks outside paths")
         << "one two three four five" << QStringList() << 10 << "one two \nthree \nfour five";
     QTest::newRow("a path only after a slash")
-        << "in /a-b c/d-e f/g-h done" << QStringList{"/a-b c/d-e f/g-h"} << 8
+        << "in /a-b c/d-e f/g-h done" << QStringList{QStringLiteral("/a-b c/d-e f/g-h")} << 8
         << "in \n/a-b c/\nd-e f/\ng-h done";
     QTest::newRow("a piece without a break stays whole")
-        << "x /abcdefghij y" << QStringList{"/abcdefghij"} << 5 << "x \n/abcdefghij \ny";
+        << "x /abcdefghij y" << QStringList{QStringLiteral("/abcdefghij")} << 5
+        << "x \n/abcdefghij \ny";
     QTest::newRow("own line ends kept, each line on its own")
         << "aaaa bbbb\r\ncccc dddd" << QStringList() << 6 << "aaaa \nbbbb\r\ncccc \ndddd";
-    QTest::newRow("the same path twice") << "/p-q/r-s and /p-q/r-s" << QStringList{"/p-q/r-s"} << 6
-                                         << "/p-q/\nr-s \nand \n/p-q/\nr-s";
+    QTest::newRow("the same path twice")
+        << "/p-q/r-s and /p-q/r-s" << QStringList{QStringLiteral("/p-q/r-s")} << 6
+        << "/p-q/\nr-s \nand \n/p-q/\nr-s";
 }
 
 void TestQtDialogs::linesBreak()

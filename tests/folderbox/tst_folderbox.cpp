@@ -158,7 +158,8 @@ void TestFolderBox::showsTheCurrentFoldersSubfolders()
     tree.folder("a/sibling");
     ShownBox shown(tree);
     shown.box.setPath(tree.path("a/current"));
-    QTRY_COMPARE(shown.names(tree.path("a/current")), (QStringList{"one", "two"}));
+    QTRY_COMPARE(shown.names(tree.path("a/current")),
+                 (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     QTRY_VERIFY(shown.isOpen(tree.path("a/current")));
     QVERIFY(shown.isOpen(tree.path("a")));
     QVERIFY(!shown.isOpen(tree.path("a/sibling")));
@@ -177,7 +178,7 @@ void TestFolderBox::scrollsTheCurrentFoldersSubfoldersIntoView()
     QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
     const QByteArray current = tree.path("a/b/sibling 130");
     shown.box.setPath(current);
-    QTRY_COMPARE(shown.names(current), (QStringList{"one", "two"}));
+    QTRY_COMPARE(shown.names(current), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     const auto inView = [&](const QByteArray& folder) {
         const QRect row = shown.box.visualRect(shown.model()->indexOf(folder));
         return !row.isEmpty() && shown.box.viewport()->rect().contains(row.center());
@@ -198,29 +199,32 @@ void TestFolderBox::keepsOpenFoldersCurrent()
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QByteArray parent = tree.path("parent");
     shown.box.setPath(parent);
-    QTRY_COMPARE(shown.names(parent), (QStringList{"one", "two"}));
+    QTRY_COMPARE(shown.names(parent), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     shown.box.expand(shown.model()->indexOf(tree.path("parent/two")));
-    QTRY_COMPARE(shown.names(tree.path("parent/two")), QStringList{"inner"});
+    QTRY_COMPARE(shown.names(tree.path("parent/two")), QStringList{QStringLiteral("inner")});
     const QPersistentModelIndex two = shown.model()->indexOf(tree.path("parent/two"));
 
     tree.folder("parent/three");
-    QTRY_COMPARE(shown.names(parent), (QStringList{"one", "three", "two"}));
+    QTRY_COMPARE(shown.names(parent), (QStringList{QStringLiteral("one"), QStringLiteral("three"),
+                                                   QStringLiteral("two")}));
     QVERIFY(::rmdir(tree.path("parent/one").constData()) == 0);
-    QTRY_COMPARE(shown.names(parent), (QStringList{"three", "two"}));
+    QTRY_COMPARE(shown.names(parent),
+                 (QStringList{QStringLiteral("three"), QStringLiteral("two")}));
     tree.file("parent/a file", 1); // no folder: the box shows the same
     QVERIFY(renamed(tree.path("parent/three"), tree.path("parent/drei")));
-    QTRY_COMPARE(shown.names(parent), (QStringList{"drei", "two"}));
+    QTRY_COMPARE(shown.names(parent), (QStringList{QStringLiteral("drei"), QStringLiteral("two")}));
 
     // "two" stayed where it was, open, and is kept current too.
     QVERIFY(two.isValid());
     QVERIFY(shown.box.isExpanded(two));
     tree.folder("parent/two/second");
-    QTRY_COMPARE(shown.names(tree.path("parent/two")), (QStringList{"inner", "second"}));
+    QTRY_COMPARE(shown.names(tree.path("parent/two")),
+                 (QStringList{QStringLiteral("inner"), QStringLiteral("second")}));
 
     // The current folder itself goes: the box shows its parent without it.
     QCOMPARE(shown.box.path(), parent);
     QVERIFY(renamed(parent, tree.path("moved")));
-    QTRY_COMPARE(shown.names(tree.root()), QStringList{"moved"});
+    QTRY_COMPARE(shown.names(tree.root()), QStringList{QStringLiteral("moved")});
 }
 
 void TestFolderBox::readsAFolderAgainWhenItOpens()
@@ -230,14 +234,15 @@ void TestFolderBox::readsAFolderAgainWhenItOpens()
     ShownBox shown(tree, 0); // nothing kept current by watching
     const QByteArray parent = tree.path("parent");
     shown.box.setPath(parent);
-    QTRY_COMPARE(shown.names(parent), QStringList{"one"});
+    QTRY_COMPARE(shown.names(parent), QStringList{QStringLiteral("one")});
     QCOMPARE(shown.model()->watchCount(), 0);
 
     const QModelIndex index = shown.model()->indexOf(parent);
     shown.box.collapse(index);
     tree.folder("parent/made later");
     shown.box.expand(index);
-    QTRY_COMPARE(shown.names(parent), (QStringList{"made later", "one"}));
+    QTRY_COMPARE(shown.names(parent),
+                 (QStringList{QStringLiteral("made later"), QStringLiteral("one")}));
 }
 
 void TestFolderBox::keepsABoundedNumberCurrent()
@@ -251,7 +256,7 @@ void TestFolderBox::keepsABoundedNumberCurrent()
     for (const char* folder : {"a", "b", "c", "d"})
         shown.box.expand(shown.model()->indexOf(tree.path(folder)));
     for (const char* folder : {"a", "b", "c", "d"})
-        QTRY_COMPARE(shown.names(tree.path(folder)), QStringList{"x"});
+        QTRY_COMPARE(shown.names(tree.path(folder)), QStringList{QStringLiteral("x")});
     QCOMPARE(shown.model()->watchCount(), 2); // the root and "a"
 
     // Closing one lets another be watched when it opens.
@@ -260,10 +265,12 @@ void TestFolderBox::keepsABoundedNumberCurrent()
     shown.box.collapse(shown.model()->indexOf(tree.path("d")));
     tree.folder("d/y");
     shown.box.expand(shown.model()->indexOf(tree.path("d")));
-    QTRY_COMPARE(shown.names(tree.path("d")), (QStringList{"x", "y"}));
+    QTRY_COMPARE(shown.names(tree.path("d")),
+                 (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
     QCOMPARE(shown.model()->watchCount(), 2);
     tree.folder("d/z");
-    QTRY_COMPARE(shown.names(tree.path("d")), (QStringList{"x", "y", "z"}));
+    QTRY_COMPARE(shown.names(tree.path("d")),
+                 (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}));
 }
 
 // A folder that gains its first sub-folder while its parent is open: the parent's watch does not
@@ -278,7 +285,7 @@ void TestFolderBox::subfolderGainingSubfoldersGetsAnExpander()
     const QByteArray parent = tree.path("parent");
     const QByteArray leaf = tree.path("parent/leaf");
     shown.box.setPath(parent);
-    QTRY_COMPARE(shown.names(parent), QStringList{"leaf"});
+    QTRY_COMPARE(shown.names(parent), QStringList{QStringLiteral("leaf")});
     // Where link counts tell, a leaf has no expander.
     QCOMPARE(shown.model()->hasChildren(shown.model()->indexOf(leaf)),
              !linkCountCountsSubfolders(long(fileSystem.f_type)));
@@ -289,7 +296,7 @@ void TestFolderBox::subfolderGainingSubfoldersGetsAnExpander()
     shown.box.expand(parentRow);
     QTRY_VERIFY(shown.model()->hasChildren(shown.model()->indexOf(leaf)));
     shown.box.setPath(leaf);
-    QTRY_COMPARE(shown.names(leaf), QStringList{"below"});
+    QTRY_COMPARE(shown.names(leaf), QStringList{QStringLiteral("below")});
     QTRY_VERIFY(shown.isOpen(leaf));
 }
 
@@ -317,10 +324,10 @@ void TestFolderBox::aReadThatHangsHoldsUpNoOther()
     QTRY_COMPARE(source->waiting(), 1);
     gatherer.request(2, tree.path("alive"), false);
     QTRY_COMPARE(delivered.size(), 1);
-    QCOMPARE(delivered[0], (std::pair<quint64, QStringList>(2, {"y"})));
+    QCOMPARE(delivered[0], (std::pair<quint64, QStringList>(2, {QStringLiteral("y")})));
     source->letGo();
     QTRY_COMPARE(delivered.size(), 2);
-    QCOMPARE(delivered[1], (std::pair<quint64, QStringList>(1, {"x"})));
+    QCOMPARE(delivered[1], (std::pair<quint64, QStringList>(1, {QStringLiteral("x")})));
 
     // Cleared while a read hangs: the next request does not wait for it at all, and the read
     // that was cleared never comes.
@@ -330,7 +337,7 @@ void TestFolderBox::aReadThatHangsHoldsUpNoOther()
     gatherer.clear();
     gatherer.request(4, tree.path("other"), false);
     QTRY_COMPARE(delivered.size(), 3);
-    QCOMPARE(delivered[2], (std::pair<quint64, QStringList>(4, {"z"})));
+    QCOMPARE(delivered[2], (std::pair<quint64, QStringList>(4, {QStringLiteral("z")})));
     source->letGo();
     QTRY_COMPARE(source->waiting(), 0);
     QCoreApplication::processEvents();

@@ -581,7 +581,7 @@ void TestListing::exampleTreeOrder()
     const WalkResult result =
         sbBrowseAll(tree.root(), walkOptions(withLimit ? std::optional(kFileLimit) : std::nullopt));
     const Lists parentFiles = enumerated(tree.root(), false);
-    auto at = [&](const char* relative) { return tree.path(relative); };
+    auto at = [&](const QByteArray& relative) { return tree.path(relative); };
     Lists files, folders, sizes;
     if (enumerated(tree.root(), true).first() == "A") {
         // A1 is the first folder without sub-folders: the parent's files follow its file.
@@ -761,7 +761,8 @@ void TestListing::allThreadsListAsOneThread()
         runWithoutFileAccessOverride(
             [&] { expected = sbBrowseAll(tree.root(), walkOptions(limit, 1)); });
         if (!limit)
-            QVERIFY2(expected.FolderCount > 7900, QByteArray::number(expected.FolderCount));
+            QVERIFY2(expected.FolderCount > 7900,
+                     QByteArray::number(expected.FolderCount).constData());
         QCOMPARE(expected.limitReached, bool(limit));
         for (const WalkWay& way : kWalkWays) {
             WalkResult walked;

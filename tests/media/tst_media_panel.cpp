@@ -39,7 +39,9 @@ Q_DECLARE_METATYPE(PlaybackFailure)
 
 namespace {
 
-const MediaPlayerPanel::Names gridNames = {"Frame7", "Label13", "Click to Close", "Close"};
+const MediaPlayerPanel::Names gridNames = {QStringLiteral("Frame7"), QStringLiteral("Label13"),
+                                           QStringLiteral("Click to Close"),
+                                           QStringLiteral("Close")};
 
 // The point of `slider`'s groove at `fraction` of its length.
 QPoint grooveAt(QSlider* slider, double fraction)
@@ -111,38 +113,41 @@ void TestMediaPanel::initTestCase()
     QVERIFY(m_dir.isValid());
     // A blank and a non-ASCII letter, so the path must reach the player by its own bytes.
     m_wav = QFile::encodeName(m_dir.filePath(QString::fromUtf8("my tone ü.wav")));
-    m_otherWav = QFile::encodeName(m_dir.filePath("other.WAV"));
-    m_tagged = QFile::encodeName(m_dir.filePath("tagged.wav"));
-    m_longWav = QFile::encodeName(m_dir.filePath("long.wav"));
-    m_coveredMp3 = QFile::encodeName(m_dir.filePath("covered.mp3"));
+    m_otherWav = QFile::encodeName(m_dir.filePath(QStringLiteral("other.WAV")));
+    m_tagged = QFile::encodeName(m_dir.filePath(QStringLiteral("tagged.wav")));
+    m_longWav = QFile::encodeName(m_dir.filePath(QStringLiteral("long.wav")));
+    m_coveredMp3 = QFile::encodeName(m_dir.filePath(QStringLiteral("covered.mp3")));
     QVERIFY(writeWav(QFile::decodeName(m_wav), 5));
     QVERIFY(writeWav(QFile::decodeName(m_otherWav), 5));
     QVERIFY(writeWav(QFile::decodeName(m_tagged), 2,
                      {QStringLiteral("A Tone"), QStringLiteral("The Testers"),
                       QString::fromUtf8("Sine Waves \xe2\x84\x96 1")}));
     QVERIFY(writeWav(QFile::decodeName(m_longWav), 20));
-    QVERIFY(makeWithFfmpeg(m_dir.filePath("cover.png"),
-                           {"-f", "lavfi", "-i", "color=c=red:size=64x64", "-frames:v", "1"}));
-    QVERIFY(makeWithFfmpeg(QFile::decodeName(m_coveredMp3), {"-f",
-                                                             "lavfi",
-                                                             "-i",
-                                                             "sine=frequency=440:duration=3",
-                                                             "-i",
-                                                             m_dir.filePath("cover.png"),
-                                                             "-map",
-                                                             "0",
-                                                             "-map",
-                                                             "1",
-                                                             "-c:a",
-                                                             "libmp3lame",
-                                                             "-c:v",
-                                                             "copy",
-                                                             "-id3v2_version",
-                                                             "3",
-                                                             "-metadata",
-                                                             "title=Covered",
-                                                             "-metadata:s:v",
-                                                             "comment=Cover (front)"}));
+    QVERIFY(makeWithFfmpeg(m_dir.filePath(QStringLiteral("cover.png")),
+                           {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("color=c=red:size=64x64"), QStringLiteral("-frames:v"),
+                            QStringLiteral("1")}));
+    QVERIFY(makeWithFfmpeg(QFile::decodeName(m_coveredMp3),
+                           {QStringLiteral("-f"),
+                            QStringLiteral("lavfi"),
+                            QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=3"),
+                            QStringLiteral("-i"),
+                            m_dir.filePath(QStringLiteral("cover.png")),
+                            QStringLiteral("-map"),
+                            QStringLiteral("0"),
+                            QStringLiteral("-map"),
+                            QStringLiteral("1"),
+                            QStringLiteral("-c:a"),
+                            QStringLiteral("libmp3lame"),
+                            QStringLiteral("-c:v"),
+                            QStringLiteral("copy"),
+                            QStringLiteral("-id3v2_version"),
+                            QStringLiteral("3"),
+                            QStringLiteral("-metadata"),
+                            QStringLiteral("title=Covered"),
+                            QStringLiteral("-metadata:s:v"),
+                            QStringLiteral("comment=Cover (front)")}));
 }
 
 void TestMediaPanel::makePanel(MediaBackendFactory backend)
@@ -169,8 +174,9 @@ void TestMediaPanel::cleanup()
 void TestMediaPanel::namesAndTexts_data()
 {
     QTest::addColumn<MediaPlayerPanel::Names>("names");
-    QTest::newRow("list edition") << MediaPlayerPanel::Names{"Frame6", "Label12", "Click to Close",
-                                                             QString()};
+    QTest::newRow("list edition") << MediaPlayerPanel::Names{
+        QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"),
+        QString()};
     QTest::newRow("grid edition") << gridNames;
 }
 
@@ -305,13 +311,15 @@ void TestMediaPanel::soundShowsWhatTheFileCarries_data()
     QTest::addColumn<int>("picture");         // MediaPicture
     QTest::addColumn<QStringList>("details"); // title, artist, album, length; empty: hidden
     QTest::newRow("WAV without tags") << QStringLiteral("my tone ü.wav") << int(MediaPicture::None)
-                                      << QStringList{{}, {}, {}, "Length: 0:05"};
+                                      << QStringList{{}, {}, {}, QStringLiteral("Length: 0:05")};
     QTest::newRow("WAV with tags")
         << QStringLiteral("tagged.wav") << int(MediaPicture::None)
-        << QStringList{"A Tone", "The Testers", QString::fromUtf8("Sine Waves \xe2\x84\x96 1"),
-                       "Length: 0:02"};
-    QTest::newRow("MP3 with a cover") << QStringLiteral("covered.mp3") << int(MediaPicture::Cover)
-                                      << QStringList{"Covered", {}, {}, "Length: 0:03"};
+        << QStringList{QStringLiteral("A Tone"), QStringLiteral("The Testers"),
+                       QString::fromUtf8("Sine Waves \xe2\x84\x96 1"),
+                       QStringLiteral("Length: 0:02")};
+    QTest::newRow("MP3 with a cover")
+        << QStringLiteral("covered.mp3") << int(MediaPicture::Cover)
+        << QStringList{QStringLiteral("Covered"), {}, {}, QStringLiteral("Length: 0:03")};
 }
 
 // For sound the panel shows the file's own title, artist and album where it has them, its
@@ -385,8 +393,9 @@ void TestMediaPanel::cannotPlayTexts_data()
     QTest::newRow("block device") << notAFile(S_IFBLK)
                                   << "Cannot play: song.mp3 is a block device.";
     QTest::newRow("unreadable") << unreadable
-                                << "Cannot play: the file cannot be read. The system says: " +
-                                       qt_error_string(EACCES) + ".";
+                                << QStringLiteral(
+                                       "Cannot play: the file cannot be read. The system says: ") +
+                                       qt_error_string(EACCES) + QStringLiteral(".");
     QTest::newRow("not a sound or video")
         << media(MediaFailure::Reason::NotPlayable, "unrecognized file format", "")
         << "Cannot play: this file is not a sound or video that this computer can play. The "
@@ -432,8 +441,9 @@ void TestMediaPanel::showsTheFilesName()
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
-    QVERIFY(writeWav(m_dir.filePath("plain.wav"), 1));
-    QCOMPARE(::rename(QFile::encodeName(m_dir.filePath("plain.wav")).constData(), path.constData()),
+    QVERIFY(writeWav(m_dir.filePath(QStringLiteral("plain.wav")), 1));
+    QCOMPARE(::rename(QFile::encodeName(m_dir.filePath(QStringLiteral("plain.wav"))).constData(),
+                      path.constData()),
              0);
     const auto removeFile = qScopeGuard([&] { ::unlink(path.constData()); });
 
@@ -601,7 +611,7 @@ void TestMediaPanel::volumeReachesTheBackEndAndStays()
     // Set before anything plays: the first file takes it, before it starts.
     volume->setValue(50);
     m_panel->play(m_wav);
-    QTRY_COMPARE(records[0]->taken(), (QStringList{half, "open"}));
+    QTRY_COMPARE(records[0]->taken(), (QStringList{half, QStringLiteral("open")}));
 
     volume->setValue(0);
     QTRY_COMPARE(records[0]->taken().last(), QStringLiteral("volume 0"));
@@ -612,7 +622,7 @@ void TestMediaPanel::volumeReachesTheBackEndAndStays()
     volume->setValue(50);
     m_panel->closePlayer();
     m_panel->play(m_otherWav);
-    QTRY_COMPARE(records[1]->taken(), (QStringList{half, "open"}));
+    QTRY_COMPARE(records[1]->taken(), (QStringList{half, QStringLiteral("open")}));
     QTRY_COMPARE(records[0]->taken().last(), QStringLiteral("destroyed"));
 }
 

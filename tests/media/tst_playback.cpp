@@ -34,7 +34,8 @@
 
 namespace {
 
-const MediaPlayerPanel::Names listNames = {"Frame6", "Label12", "Click to Close", {}};
+const MediaPlayerPanel::Names listNames = {
+    QStringLiteral("Frame6"), QStringLiteral("Label12"), QStringLiteral("Click to Close"), {}};
 
 // How long the window may take to answer anything.
 constexpr qint64 kAnswerMilliseconds = 100;
@@ -75,27 +76,55 @@ void TestPlayback::initTestCase()
 {
     std::setlocale(LC_NUMERIC, "C"); // as the program does, for the media library
     QVERIFY(m_dir.isValid());
-    QVERIFY(writeWav(m_dir.filePath("tone.wav"), 5));
-    QVERIFY(writeWav(m_dir.filePath("other.wav"), 5));
-    const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:duration=5"};
-    const QStringList pictures = {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=5"};
-    const std::pair<const char*, QStringList> made[] = {
-        {"tone.mp3", sound + QStringList{"-c:a", "libmp3lame"}},
-        {"tone.ogg", sound + QStringList{"-c:a", "libvorbis"}},
-        {"tone.flac", sound + QStringList{"-c:a", "flac"}},
-        {"tone.m4a", sound + QStringList{"-c:a", "aac"}},
-        {"tone.wma", sound + QStringList{"-c:a", "wmav2"}},
-        {"tone.au", sound},
-        {"clip.mp4",
-         pictures + sound + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}},
-        {"clip.webm", pictures + sound + QStringList{"-c:v", "libvpx", "-c:a", "libvorbis"}},
-        {"clip.avi", pictures + sound + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
-        {"clip.mov", pictures + sound + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"}},
-        {"clip.mpg", pictures + sound + QStringList{"-c:v", "mpeg1video", "-c:a", "mp2"}},
-        {"clip.wmv", pictures + sound + QStringList{"-c:v", "wmv2", "-c:a", "wmav2"}},
+    QVERIFY(writeWav(m_dir.filePath(QStringLiteral("tone.wav")), 5));
+    QVERIFY(writeWav(m_dir.filePath(QStringLiteral("other.wav")), 5));
+    const QStringList sound = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("sine=frequency=440:duration=5")};
+    const QStringList pictures = {QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                  QStringLiteral("-i"),
+                                  QStringLiteral("testsrc=size=320x240:rate=25:duration=5")};
+    const std::pair<QString, QStringList> made[] = {
+        {QStringLiteral("tone.mp3"),
+         sound + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}},
+        {QStringLiteral("tone.ogg"),
+         sound + QStringList{QStringLiteral("-c:a"), QStringLiteral("libvorbis")}},
+        {QStringLiteral("tone.flac"),
+         sound + QStringList{QStringLiteral("-c:a"), QStringLiteral("flac")}},
+        {QStringLiteral("tone.m4a"),
+         sound + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+        {QStringLiteral("tone.wma"),
+         sound + QStringList{QStringLiteral("-c:a"), QStringLiteral("wmav2")}},
+        {QStringLiteral("tone.au"), sound},
+        {QStringLiteral("clip.mp4"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                         QStringLiteral("-c:a"), QStringLiteral("aac")}},
+        {QStringLiteral("clip.webm"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-c:a"),
+                         QStringLiteral("libvorbis")}},
+        {QStringLiteral("clip.avi"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                         QStringLiteral("libmp3lame")}},
+        {QStringLiteral("clip.mov"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}},
+        {QStringLiteral("clip.mpg"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("mpeg1video"),
+                         QStringLiteral("-c:a"), QStringLiteral("mp2")}},
+        {QStringLiteral("clip.wmv"),
+         pictures + sound +
+             QStringList{QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-c:a"),
+                         QStringLiteral("wmav2")}},
         // A sound in a format the library knows but has no decoder it may start for.
-        {"sonic.mkv",
-         QStringList{"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "sonicls", "-strict", "-2"}},
+        {QStringLiteral("sonic.mkv"),
+         QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=duration=1"), QStringLiteral("-c:a"),
+                     QStringLiteral("sonicls"), QStringLiteral("-strict"), QStringLiteral("-2")}},
     };
     for (const auto& [name, arguments] : made)
         QVERIFY(makeWithFfmpeg(m_dir.filePath(name), arguments));
@@ -182,7 +211,7 @@ void TestPlayback::videoShowsItsPictures()
 void TestPlayback::closeLetsGoOfTheFile()
 {
     makeWindow();
-    const QByteArray wav = path("tone.wav");
+    const QByteArray wav = path(QStringLiteral("tone.wav"));
     m_panel->play(wav);
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
     QVERIFY(openCount(wav) > 0);
@@ -197,8 +226,8 @@ void TestPlayback::closeLetsGoOfTheFile()
 void TestPlayback::aNewFileReplacesThePlayingOne()
 {
     makeWindow();
-    const QByteArray first = path("tone.wav");
-    const QByteArray second = path("other.wav");
+    const QByteArray first = path(QStringLiteral("tone.wav"));
+    const QByteArray second = path(QStringLiteral("other.wav"));
     m_panel->play(first);
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
     const QPointer<MediaSession> firstSession = m_panel->session();
@@ -217,8 +246,8 @@ void TestPlayback::playsANameThatIsNotUtf8()
     makeWindow();
     // Latin-1 bytes that no text encoding here round-trips: only the bytes themselves name it.
     const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xe9.wav";
-    QVERIFY(writeWav(m_dir.filePath("plain.wav"), 5));
-    QCOMPARE(::rename(path("plain.wav").constData(), name.constData()), 0);
+    QVERIFY(writeWav(m_dir.filePath(QStringLiteral("plain.wav")), 5));
+    QCOMPARE(::rename(path(QStringLiteral("plain.wav")).constData(), name.constData()), 0);
     // The temporary folder cannot remove a name that it cannot spell.
     const auto removeFile = qScopeGuard([&] { ::unlink(name.constData()); });
 
@@ -238,8 +267,8 @@ void TestPlayback::refusesWhatIsNotARegularFile_data()
                                 << "Cannot play: song.mp3 is a named pipe (FIFO).";
     QTest::newRow("named pipe, name not UTF-8")
         << QByteArray("chanson \xe9t\xe9.mp3") << QByteArray("fifo")
-        << "Cannot play: " + QString::fromUtf8("chanson \xe9t\xe9.mp3") +
-               " is a named pipe (FIFO).";
+        << QStringLiteral("Cannot play: ") + QString::fromUtf8("chanson \xe9t\xe9.mp3") +
+               QStringLiteral(" is a named pipe (FIFO).");
     QTest::newRow("link to a named pipe") << QByteArray("linked.wav") << QByteArray("fifo link")
                                           << "Cannot play: linked.wav is a named pipe (FIFO).";
     QTest::newRow("socket") << QByteArray("socket.wav") << QByteArray("socket")
@@ -261,7 +290,7 @@ void TestPlayback::refusesWhatIsNotARegularFile()
     QFETCH(QString, text);
     makeWindow();
     const QByteArray item = QFile::encodeName(m_dir.path()) + '/' + name;
-    const QByteArray pipe = path("pipe");
+    const QByteArray pipe = path(QStringLiteral("pipe"));
     int socketFd = -1;
     const auto removeAll = qScopeGuard([&] {
         if (socketFd >= 0)
@@ -287,7 +316,7 @@ void TestPlayback::refusesWhatIsNotARegularFile()
     } else if (kind == "device") {
         QCOMPARE(::symlink("/dev/null", item.constData()), 0);
     } else {
-        QCOMPARE(::symlink(path("tone.wav").constData(), item.constData()), 0);
+        QCOMPARE(::symlink(path(QStringLiteral("tone.wav")).constData(), item.constData()), 0);
     }
 
     QElapsedTimer clock;
@@ -315,7 +344,7 @@ void TestPlayback::refusesWhatIsNotARegularFile()
     }
     // The next file plays as usual.
     m_panel->closePlayer();
-    m_panel->play(path("tone.wav"));
+    m_panel->play(path(QStringLiteral("tone.wav")));
     QVERIFY(m_panel->statusLine()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
 }
@@ -327,12 +356,13 @@ void TestPlayback::cannotPlayShowsWhyInThePanel_data()
     QTest::addColumn<QString>("meaning");    // what the line says first
     const QString notPlayable = QStringLiteral(
         "Cannot play: this file is not a sound or video that this computer can play.");
-    QTest::newRow("missing file") << QStringLiteral("gone.mp3") << QByteArray()
-                                  << "Cannot play: the file cannot be read. The system says: " +
-                                         qt_error_string(ENOENT) + ".";
+    QTest::newRow("missing file")
+        << QStringLiteral("gone.mp3") << QByteArray()
+        << QStringLiteral("Cannot play: the file cannot be read. The system says: ") +
+               qt_error_string(ENOENT) + QStringLiteral(".");
     QTest::newRow("not a sound file")
         << QStringLiteral("notes.wav") << QByteArray("These are notes, not sound.\n").repeated(40)
-        << notPlayable + " The player says: ";
+        << notPlayable + QStringLiteral(" The player says: ");
     QTest::newRow("no decoder to start")
         << QStringLiteral("sonic.mkv") << QByteArray()
         << notPlayable + QString::fromUtf8(" No decoder for \u201csonic\u201d could be started."
@@ -376,7 +406,7 @@ void TestPlayback::cannotPlayShowsWhyInThePanel()
 
     m_panel->closePlayer();
     QVERIFY(!m_panel->isVisible());
-    m_panel->play(path("tone.wav"));
+    m_panel->play(path(QStringLiteral("tone.wav")));
     QVERIFY(!status->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
     QVERIFY(!status->isVisible());
@@ -401,7 +431,7 @@ void TestPlayback::aLibraryThatNeverOpensHoldsNothingUp()
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    m_panel->play(path("tone.wav"));
+    m_panel->play(path(QStringLiteral("tone.wav")));
     QVERIFY(clock.elapsed() < kAnswerMilliseconds);
     QTRY_VERIFY(gate->hasEntered());
 
@@ -428,7 +458,7 @@ void TestPlayback::aLibraryThatNeverOpensHoldsNothingUp()
     QVERIFY(!m_panel->session());
 
     // The next file plays at once.
-    m_panel->play(path("other.wav"));
+    m_panel->play(path(QStringLiteral("other.wav")));
     QTRY_VERIFY_WITH_TIMEOUT(m_panel->session()->position() > 0, 10000);
     QVERIFY(!m_panel->session()->failure());
 
@@ -449,15 +479,15 @@ void TestPlayback::aLibraryThatNeverOpensHoldsNothingUp()
 void TestPlayback::nothingPlaysOnAfterTheWindowCloses()
 {
     makeWindow();
-    m_panel->play(path("clip.mp4"));
+    m_panel->play(path(QStringLiteral("clip.mp4")));
     QTRY_VERIFY_WITH_TIMEOUT(!m_panel->view()->frame().isNull(), 10000);
     QVERIFY(playingThreadCount() > 0);
-    QVERIFY(openCount(path("clip.mp4")) > 0);
+    QVERIFY(openCount(path(QStringLiteral("clip.mp4"))) > 0);
 
     m_window.reset();
     m_panel = nullptr;
     QTRY_COMPARE_WITH_TIMEOUT(playingThreadCount(), 0, 10000);
-    QCOMPARE(openCount(path("clip.mp4")), 0);
+    QCOMPARE(openCount(path(QStringLiteral("clip.mp4"))), 0);
 }
 
 int runPlaybackTests(int argc, char** argv)

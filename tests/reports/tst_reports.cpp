@@ -415,7 +415,8 @@ void TestReports::largeListsWrittenAsLaidOut()
     QCOMPARE(writeListingTextFiles(files), 0);
     for (const ListingTextFile& file : files)
         QCOMPARE(contents(file.target), laidOut(file.header, file.entries));
-    QCOMPARE(namesIn(folder), (QStringList{"few.txt", "names.txt", "paths.txt"}));
+    QCOMPARE(namesIn(folder), (QStringList{QStringLiteral("few.txt"), QStringLiteral("names.txt"),
+                                           QStringLiteral("paths.txt")}));
 }
 
 void TestReports::createTextFiles_data()
@@ -460,8 +461,10 @@ void TestReports::createTextFiles()
     const QString folder = QFile::decodeName(tree.path("Kelvarin"));
     QString done =
         QStringLiteral("Following 4 Text Files created & saved successfully:\t\t\r\n\r\n") +
-        folder + "/Folders List WithPath run.txt\r\n" + folder + "/Folders List - run.txt\r\n" +
-        folder + "/Files List WithPath run.txt\r\n" + folder + "/Files List - run.txt";
+        folder + QStringLiteral("/Folders List WithPath run.txt\r\n") + folder +
+        QStringLiteral("/Folders List - run.txt\r\n") + folder +
+        QStringLiteral("/Files List WithPath run.txt\r\n") + folder +
+        QStringLiteral("/Files List - run.txt");
     if (grid)
         done += QStringLiteral("\r\n\r\nFiles created in:  0.047 sec ");
     QCOMPARE(reports.dialogs.texts(), QStringList{done});
@@ -471,7 +474,7 @@ void TestReports::createTextFiles()
     // Its lines break inside a path only after a "/".
     QStringList paths;
     for (const char* stem : kStems)
-        paths << folder + u'/' + QLatin1String(stem) + "run.txt";
+        paths << folder + u'/' + QLatin1String(stem) + QStringLiteral("run.txt");
     QCOMPARE(reports.dialogs.messages[0].paths, paths);
     QCOMPARE(reports.dialogs.unexpected, 0);
 
@@ -554,7 +557,8 @@ void TestReports::elapsedSeconds()
 
     QCOMPARE(reports.label12.size(), 3);
     QCOMPARE(reports.label12[1], qMakePair(caption, true));
-    QVERIFY(reports.dialogs.texts().value(0).endsWith("\r\n\r\nFiles created in: " + caption));
+    QVERIFY(reports.dialogs.texts().value(0).endsWith(QStringLiteral("\r\n\r\nFiles created in: ") +
+                                                      caption));
     QCOMPARE(ticks.start, std::optional<quint32>(first));
     QCOMPARE(ticks.end, std::optional<quint32>(first + elapsed));
 }
@@ -612,10 +616,11 @@ void TestReports::replaceQuestion()
         QVERIFY(reports.dialogs.scriptUsedUp());
 
         const QStringList texts = reports.dialogs.texts();
-        const QString question = "You are already having a file with the name " +
-                                 QFile::decodeName(reports.textFile(0, "same")) +
-                                 " in the default folder.\r\nWould you still like to save by and "
-                                 "replace the original file?";
+        const QString question =
+            QStringLiteral("You are already having a file with the name ") +
+            QFile::decodeName(reports.textFile(0, "same")) +
+            QStringLiteral(" in the default folder.\r\nWould you still like to save by and "
+                           "replace the original file?");
         QCOMPARE(texts.value(0) == question, asked);
         if (asked) {
             QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Critical);
@@ -623,7 +628,7 @@ void TestReports::replaceQuestion()
         }
         if (written) {
             QCOMPARE(texts.size(), asked ? 2 : 1);
-            QVERIFY(texts.last().startsWith("Following 4 Text Files created"));
+            QVERIFY(texts.last().startsWith(QStringLiteral("Following 4 Text Files created")));
         } else {
             QCOMPARE(texts.size(), 2);
             QCOMPARE(texts[1], kFolderNotSaved);
@@ -644,8 +649,10 @@ void TestReports::emptyName()
     reports.commands.CreateTextFiles(listing.snapshot(), ReportEdition::List);
 
     QCOMPARE(namesIn(tree.path("Kelvarin")),
-             (QStringList{"Files List - .txt", "Files List WithPath .txt", "Folders List - .txt",
-                          "Folders List WithPath .txt"}));
+             (QStringList{QStringLiteral("Files List - .txt"),
+                          QStringLiteral("Files List WithPath .txt"),
+                          QStringLiteral("Folders List - .txt"),
+                          QStringLiteral("Folders List WithPath .txt")}));
 }
 
 void TestReports::refusedNames_data()
@@ -655,7 +662,8 @@ void TestReports::refusedNames_data()
     QTest::newRow("slash through a folder and out") << "x/../../escaped";
     QTest::newRow("backslash") << "sub\\name";
     QTest::newRow("backslash leading out") << "..\\..\\escaped";
-    QTest::newRow("NUL would cut the path short") << QStringLiteral("x") + QChar(0) + "y";
+    QTest::newRow("NUL would cut the path short")
+        << QStringLiteral("x") + QChar(0) + QStringLiteral("y");
 }
 
 void TestReports::refusedNames()
@@ -714,7 +722,8 @@ void TestReports::createsMissingOutputFolder()
     QVERIFY(reports.commands.outputFolder().exists());
     QCOMPARE(namesIn(tree.path("home/Kelvarin")).size(), 4);
     QCOMPARE(reports.dialogs.texts().size(), 1); // no question, only the success message
-    QVERIFY(reports.dialogs.texts()[0].startsWith("Following 4 Text Files created"));
+    QVERIFY(
+        reports.dialogs.texts()[0].startsWith(QStringLiteral("Following 4 Text Files created")));
 }
 
 void TestReports::accessDenied_data()
@@ -766,7 +775,8 @@ void TestReports::accessDenied()
     QCOMPARE(reports.dialogs.unexpected, 0);
     QCOMPARE(namesIn(tree.path("closed")), QStringList());
     QCOMPARE(namesIn(tree.path("open")),
-             firstFilePresent ? QStringList{"Folders List WithPath x.txt"} : QStringList());
+             firstFilePresent ? QStringList{QStringLiteral("Folders List WithPath x.txt")}
+                              : QStringList());
     if (firstFilePresent)
         QCOMPARE(contents(reports.textFile(0, "x")), QByteArray("old"));
 }
@@ -786,7 +796,7 @@ void TestReports::otherFailureShowsErrorBox()
 
     QCOMPARE(reports.dialogs.texts(), QStringList{QStringLiteral("21\r\nIs a directory")});
     QCOMPARE(reports.dialogs.messages.last().icon, MessageIcon::None);
-    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"Folders List - d.txt"});
+    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{QStringLiteral("Folders List - d.txt")});
     QCOMPARE(reports.label12.last(), qMakePair(QStringLiteral(" Writing files.. "), true));
     QVERIFY(ticks.start && !ticks.end);
 }
@@ -820,7 +830,8 @@ void TestReports::fullDisk()
         reports.commands.CreateTextFiles(big.snapshot(), ReportEdition::List);
         seen << reports.dialogs.texts();
         for (int i = 0; i < 4; ++i)
-            seen << (contents(reports.textFile(i, "run")) == before[i] ? "kept" : "changed");
+            seen << (contents(reports.textFile(i, "run")) == before[i] ? QStringLiteral("kept")
+                                                                       : QStringLiteral("changed"));
 
         reports.dialogs.messages.clear();
         reports.dialogs.answer(Answer::Yes);
@@ -831,8 +842,9 @@ void TestReports::fullDisk()
         ::statvfs(folder.constData(), &space);
         // Refused before a byte is written.
         seen << reports.dialogs.texts().last() << QString::number(freeBefore / 1024)
-             << (qint64(space.f_bavail * space.f_frsize) == freeBefore ? "untouched" : "written")
-             << contents(reports.path("big.bin"));
+             << (qint64(space.f_bavail * space.f_frsize) == freeBefore ? QStringLiteral("untouched")
+                                                                       : QStringLiteral("written"))
+             << QString::fromUtf8(contents(reports.path("big.bin")));
         seen << namesIn(folder).join(u'|');
         return seen;
     });
@@ -842,21 +854,23 @@ void TestReports::fullDisk()
     QVERIFY(observed.lines.size() > 7);
     const QString freeKilobytes = observed.lines.at(7);
     const QStringList expected{
-        "You are already having a file with the name " + shown +
-            "/Folders List WithPath run.txt in the default folder.\r\nWould you still like to "
-            "save by and replace the original file?",
-        "28\r\nNo space left on device",
-        "kept",
-        "kept",
-        "kept",
-        "kept",
-        "The file big.bin could not be replaced in " + shown +
-            ": not enough free space: the file needs 200 kB, " + freeKilobytes + " kB are free.",
+        QStringLiteral("You are already having a file with the name ") + shown +
+            QStringLiteral(
+                "/Folders List WithPath run.txt in the default folder.\r\nWould you still like to "
+                "save by and replace the original file?"),
+        QStringLiteral("28\r\nNo space left on device"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("The file big.bin could not be replaced in ") + shown +
+            QStringLiteral(": not enough free space: the file needs 200 kB, ") + freeKilobytes +
+            QStringLiteral(" kB are free."),
         freeKilobytes,
-        "untouched",
-        "old copy",
-        "Files List - run.txt|Files List WithPath run.txt|Folders List - run.txt|"
-        "Folders List WithPath run.txt|big.bin",
+        QStringLiteral("untouched"),
+        QStringLiteral("old copy"),
+        QStringLiteral("Files List - run.txt|Files List WithPath run.txt|Folders List - run.txt|"
+                       "Folders List WithPath run.txt|big.bin"),
     };
     QCOMPARE(observed.lines, expected);
 }
@@ -895,8 +909,9 @@ void TestReports::saveListContents()
     QCOMPARE(reports.dialogs.inputs.size(), 1);
     QCOMPARE(reports.dialogs.inputs[0].prompt, QStringLiteral("Write a valid file name:"));
     QCOMPARE(reports.dialogs.texts(),
-             QStringList{"Following Text File created & saved successfully:\t\t\r\n\r\n" +
-                         QFile::decodeName(reports.path(fileName))});
+             QStringList{
+                 QStringLiteral("Following Text File created & saved successfully:\t\t\r\n\r\n") +
+                 QFile::decodeName(reports.path(fileName))});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
 }
 
@@ -939,12 +954,15 @@ void TestReports::saveListReplaceQuestion()
     QCOMPARE(reports.dialogs.unexpected, 0);
     const QStringList texts = reports.dialogs.texts();
     QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts[0], "You are already having a file with the name " + QFile::decodeName(path) +
-                           " in the default folder.\r\nWould you still like to save by and "
-                           "replace the original file?");
+    QCOMPARE(texts[0],
+             QStringLiteral("You are already having a file with the name ") +
+                 QFile::decodeName(path) +
+                 QStringLiteral(" in the default folder.\r\nWould you still like to save by and "
+                                "replace the original file?"));
     if (notSaved.isEmpty()) {
         QVERIFY(contents(path).startsWith(kDateLine));
-        QVERIFY(texts[1].startsWith("Following Text File created & saved successfully:"));
+        QVERIFY(texts[1].startsWith(
+            QStringLiteral("Following Text File created & saved successfully:")));
     } else {
         QCOMPARE(contents(path), QByteArray("old"));
         QCOMPARE(texts[1], notSaved);
@@ -989,15 +1007,17 @@ void TestReports::saveFile()
     QStringList expected;
     if (present) {
         expected << (edition == ReportEdition::List
-                         ? "File of this name exists in the Folder '" + folder +
-                               "'. Would you like to replace this file?"
-                         : "File RÉSUMÉ.TXT exists in the Folder '" + folder +
-                               "'. Would you like to replace this file?");
+                         ? QStringLiteral("File of this name exists in the Folder '") + folder +
+                               QStringLiteral("'. Would you like to replace this file?")
+                         : QStringLiteral("File RÉSUMÉ.TXT exists in the Folder '") + folder +
+                               QStringLiteral("'. Would you like to replace this file?"));
     }
     if (!present)
-        expected << "File RÉSUMÉ.TXT saved successfully in " + folder + ".";
+        expected << QStringLiteral("File RÉSUMÉ.TXT saved successfully in ") + folder +
+                        QStringLiteral(".");
     else if (answer == Answer::Yes)
-        expected << "File RÉSUMÉ.TXT replaced successfully in " + folder + ".";
+        expected << QStringLiteral("File RÉSUMÉ.TXT replaced successfully in ") + folder +
+                        QStringLiteral(".");
     QCOMPARE(reports.dialogs.texts(), expected);
     QVERIFY(reports.dialogs.scriptUsedUp());
     if (present) {
@@ -1049,8 +1069,8 @@ void TestReports::saveFileFailures()
     runWithoutFileAccessOverride(
         [&] { reports.commands.SaveFile(tree.path(source), "men\xfc.txt", ReportEdition::List); });
 
-    message.replace("%out", QFile::decodeName(tree.path(outputFolder)));
-    message.replace("%src", QString::fromUtf8(tree.path(source)));
+    message.replace(QStringLiteral("%out"), QFile::decodeName(tree.path(outputFolder)));
+    message.replace(QStringLiteral("%src"), QString::fromUtf8(tree.path(source)));
     QCOMPARE(reports.dialogs.texts(), QStringList{message});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
     QCOMPARE(namesIn(tree.path("open")), QStringList());
@@ -1117,13 +1137,14 @@ void TestReports::copyFolders()
     const QString out = QFile::decodeName(tree.path("Kelvarin"));
     QCOMPARE(reports.dialogs.progresses.size(), 1);
     QCOMPARE(reports.dialogs.progresses[0].label,
-             "Copying '" + QFile::decodeName(source) + "' into '" + out + "'");
+             QStringLiteral("Copying '") + QFile::decodeName(source) + QStringLiteral("' into '") +
+                 out + QStringLiteral("'"));
     QCOMPARE(reports.dialogs.progresses[0].paths, (QStringList{QFile::decodeName(source), out}));
     // The folder, its sub-folder and its file, counted before the copy.
     QCOMPARE(reports.dialogs.reports.last(), std::make_pair(qint64(3), qint64(3)));
     QVERIFY(
         QFileInfo(QFile::decodeName(tree.path("Kelvarin/Strasse \xc3\xa9/inner/a.txt"))).isFile());
-    message.replace("%out", out);
+    message.replace(QStringLiteral("%out"), out);
     QCOMPARE(reports.dialogs.texts(), QStringList{message});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
     QCOMPARE(reports.dialogs.messages[0].details, QString());
@@ -1139,9 +1160,10 @@ void TestReports::copyFolderHoldingOutputFolder()
         reports.dialogs.messages.clear();
         reports.commands.CopyFolders(folder, "home (0kB)", ReportEdition::List);
         QCOMPARE(reports.dialogs.texts(),
-                 QStringList{"The folder " + QFile::decodeName(folder) + " holds the folder " +
+                 QStringList{QStringLiteral("The folder ") + QFile::decodeName(folder) +
+                             QStringLiteral(" holds the folder ") +
                              QFile::decodeName(tree.path("home/Kelvarin")) +
-                             " and cannot be copied into it."});
+                             QStringLiteral(" and cannot be copied into it.")});
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
     }
     QCOMPARE(reports.dialogs.progresses.size(), 0);
@@ -1203,7 +1225,8 @@ void TestReports::copyFoldersAsksBeforeReplacing()
         const MessageRequest& question = reports.dialogs.messages[i];
         const QString path = QFile::decodeName(tree.path("Kelvarin")) + QLatin1String(asked[i]);
         QCOMPARE(question.text,
-                 "The item '" + path + "' already exists.\r\nWould you like to replace it?");
+                 QStringLiteral("The item '") + path +
+                     QStringLiteral("' already exists.\r\nWould you like to replace it?"));
         QCOMPARE(question.icon, MessageIcon::Question);
         QCOMPARE(question.buttons, MessageButtons::YesNoAllCancel);
         QCOMPARE(question.defaultButton, Answer::Yes);
@@ -1216,10 +1239,13 @@ void TestReports::copyFoldersAsksBeforeReplacing()
     const QString out = QFile::decodeName(tree.path("Kelvarin"));
     QCOMPARE(reports.dialogs.texts().last(),
              cancelled
-                 ? "Folder/ Sub-Folders of the Folder 'DOCS (0KB)' not fully copied to '" + out +
-                       "' folder: the copy was cancelled."
-                 : "Folder/ Sub-Folders of the Folder 'DOCS (0KB)' copied to '" + out + "' folder");
-    QCOMPARE(namesIn(tree.path("Kelvarin/Docs")), (QStringList{"a", "b", "d"}));
+                 ? QStringLiteral(
+                       "Folder/ Sub-Folders of the Folder 'DOCS (0KB)' not fully copied to '") +
+                       out + QStringLiteral("' folder: the copy was cancelled.")
+                 : QStringLiteral("Folder/ Sub-Folders of the Folder 'DOCS (0KB)' copied to '") +
+                       out + QStringLiteral("' folder"));
+    QCOMPARE(namesIn(tree.path("Kelvarin/Docs")),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}));
 }
 
 void TestReports::label4Click_data()
@@ -1249,9 +1275,10 @@ void TestReports::label4Click()
 
     QVERIFY(reports.dialogs.scriptUsedUp());
     if (index == 1) {
-        QCOMPARE(reports.dialogs.texts(), QStringList{"Listed files are saved in the folder " +
-                                                      QFile::decodeName(tree.path("Kelvarin")) +
-                                                      "/. Would you like to open this Folder?"});
+        QCOMPARE(reports.dialogs.texts(),
+                 QStringList{QStringLiteral("Listed files are saved in the folder ") +
+                             QFile::decodeName(tree.path("Kelvarin")) +
+                             QStringLiteral("/. Would you like to open this Folder?")});
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Information);
         QCOMPARE(reports.dialogs.messages[0].buttons, MessageButtons::YesNo);
     } else {
@@ -1323,7 +1350,8 @@ void TestReports::cancelledName()
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
     QVERIFY(reports.dialogs.scriptUsedUp());
     QCOMPARE(reports.label12, label12);
-    QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"Files List WithPath .txt"});
+    QCOMPARE(namesIn(tree.path("Kelvarin")),
+             QStringList{QStringLiteral("Files List WithPath .txt")});
     QCOMPARE(contents(reports.path("Files List WithPath .txt")), QByteArray("old"));
 }
 
@@ -1338,9 +1366,9 @@ void TestReports::fileNameInputs_data()
     QTest::newRow("blanks only") << "   ";
     QTest::newRow("10,000 characters") << QString(10000, u'n');
     QTest::newRow("control characters") << QStringLiteral("a\x01\x07\x1b[31m\t\r\nb\x7f");
-    QTest::newRow("unpaired high surrogate") << QString(QChar(0xd800)) + "x";
-    QTest::newRow("unpaired low surrogate") << "x" + QString(QChar(0xdc00));
-    QTest::newRow("right-to-left marks") << QString(rtl) + "txt.exe" + rtl;
+    QTest::newRow("unpaired high surrogate") << QString(QChar(0xd800)) + QStringLiteral("x");
+    QTest::newRow("unpaired low surrogate") << QStringLiteral("x") + QString(QChar(0xdc00));
+    QTest::newRow("right-to-left marks") << QString(rtl) + QStringLiteral("txt.exe") + rtl;
     QTest::newRow("leading out") << "../../x";
     QTest::newRow("dots") << "..";
     QTest::newRow("reserved elsewhere") << "CON";
@@ -1388,7 +1416,7 @@ void TestReports::fileNameInputs()
             tooLong = tooLong || fileName.size() > NAME_MAX;
             made << QFile::decodeName(fileName);
         }
-        QStringList expectedNames{"keep.txt"};
+        QStringList expectedNames{QStringLiteral("keep.txt")};
         QStringList expectedTexts;
         if (refused) {
             expectedTexts = {kInvalidName, kPathNotFound};
@@ -1397,8 +1425,9 @@ void TestReports::fileNameInputs()
         } else {
             expectedNames += made;
             QVERIFY(reports.dialogs.texts().size() == 1);
-            QVERIFY2(reports.dialogs.texts()[0].startsWith(four ? "Following 4 Text Files"
-                                                                : "Following Text File"),
+            QVERIFY2(reports.dialogs.texts()[0].startsWith(
+                         four ? QStringLiteral("Following 4 Text Files")
+                              : QStringLiteral("Following Text File")),
                      qPrintable(reports.dialogs.texts()[0]));
             expectedTexts = reports.dialogs.texts();
         }
@@ -1446,9 +1475,10 @@ void TestReports::outputFolderIsAFile()
     else
         nameCommand(command)(reports, listing.snapshot());
 
-    QCOMPARE(reports.dialogs.texts(),
-             QStringList{"The folder " + QFile::decodeName(tree.path("Kelvarin")) +
-                         " could not be created: a file of that name is in its place."});
+    QCOMPARE(
+        reports.dialogs.texts(),
+        QStringList{QStringLiteral("The folder ") + QFile::decodeName(tree.path("Kelvarin")) +
+                    QStringLiteral(" could not be created: a file of that name is in its place.")});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
     QCOMPARE(reports.dialogs.inputs.size(), 0); // told before a name is asked for
     QCOMPARE(reports.shell.requests.size(), 0);
@@ -1518,7 +1548,9 @@ void TestReports::failureKeepsTheOldSetWhole()
             reports.commands.CreateTextFiles(mixed.snapshot(), ReportEdition::List);
             seen << reports.dialogs.texts().last();
             for (int i = 0; i < 4; ++i)
-                seen << (contents(reports.textFile(i, "run")) == before[i] ? "kept" : "changed");
+                seen << (contents(reports.textFile(i, "run")) == before[i]
+                             ? QStringLiteral("kept")
+                             : QStringLiteral("changed"));
 
             // The one-list file, with no room for its new copy at all.
             if (fillInodes)
@@ -1530,8 +1562,8 @@ void TestReports::failureKeepsTheOldSetWhole()
             reports.commands.SaveListContents(big.snapshot(), SavedList::FolderPaths);
             seen << reports.dialogs.texts().last();
             seen << (contents(reports.path("Folder List WithPath run.txt")) == oneBefore
-                         ? "kept"
-                         : "changed");
+                         ? QStringLiteral("kept")
+                         : QStringLiteral("changed"));
             seen << namesIn(folder).join(u'|');
             return seen;
         },
@@ -1539,13 +1571,13 @@ void TestReports::failureKeepsTheOldSetWhole()
     QVERIFY2(observed.failure.isEmpty(), observed.failure.constData());
 
     const QStringList expected{
-        "28\r\nNo space left on device",
-        "kept",
-        "kept",
-        "kept",
-        "kept",
-        "28\r\nNo space left on device",
-        "kept",
+        QStringLiteral("28\r\nNo space left on device"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("kept"),
+        QStringLiteral("28\r\nNo space left on device"),
+        QStringLiteral("kept"),
         fillInodes ? QStringLiteral("Folder List WithPath run.txt|Folders List - run.txt|"
                                     "Folders List WithPath run.txt|fill")
                    : QStringLiteral("Files List - run.txt|Files List WithPath run.txt|"
@@ -1686,7 +1718,8 @@ void TestReports::replacedFilesKeepModeAndGroup()
                    (contents(path).startsWith(kDateLine) ? QStringLiteral(" new")
                                                          : QStringLiteral(" old"));
         };
-        QStringList seen{reports.dialogs.scriptUsedUp() ? "script used up" : "script left"};
+        QStringList seen{reports.dialogs.scriptUsedUp() ? QStringLiteral("script used up")
+                                                        : QStringLiteral("script left")};
         for (const QByteArray& path : replaced)
             seen << describe(path);
         seen << describe(reports.path("Folder List WithPath fresh.txt"));
@@ -1696,7 +1729,7 @@ void TestReports::replacedFilesKeepModeAndGroup()
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    QStringList expected{"script used up"};
+    QStringList expected{QStringLiteral("script used up")};
     for (const mode_t mode : modes)
         expected << QString::number(mode & 0777, 8) + QStringLiteral(" second group new");
     expected << QString::number(0666 & ~mask, 8) + QStringLiteral(" own group new");
@@ -1753,16 +1786,18 @@ void TestReports::saveFileOfOtherKinds()
     if (what.isEmpty()) {
         // Links are copied as links, to what they name, never followed.
         QCOMPARE(reports.dialogs.texts(),
-                 QStringList{"File ITEM saved successfully in " + folder + "."});
+                 QStringList{QStringLiteral("File ITEM saved successfully in ") + folder +
+                             QStringLiteral(".")});
         char target[256] = {};
         QVERIFY(::readlink(reports.path("item").constData(), target, sizeof target - 1) > 0);
         QCOMPARE(QByteArray(target),
                  kind == "link" ? QByteArray("target.txt") : QByteArray("nowhere/at/all"));
-        QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{"item"});
+        QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList{QStringLiteral("item")});
     } else {
         QCOMPARE(reports.dialogs.texts(),
-                 QStringList{"The file " + QFile::decodeName(source) + " cannot be copied: it is " +
-                             what + ", not a regular file."});
+                 QStringList{QStringLiteral("The file ") + QFile::decodeName(source) +
+                             QStringLiteral(" cannot be copied: it is ") + what +
+                             QStringLiteral(", not a regular file.")});
         QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
         QCOMPARE(namesIn(tree.path("Kelvarin")), QStringList());
     }
@@ -1848,7 +1883,8 @@ void TestReports::copiesKeepHolesAndRefuseWhatDoesNotFit()
             seen << reports.dialogs.texts().last();
             reports.commands.CopyFolders(disk + "/big", "big (5120kB)", ReportEdition::Grid);
             seen << reports.dialogs.texts().last();
-            seen << (freeBytes(disk) == before ? "untouched" : "written");
+            seen << (freeBytes(disk) == before ? QStringLiteral("untouched")
+                                               : QStringLiteral("written"));
             seen << namesIn(disk + "/Kelvarin").join(u'|')
                  << namesIn(disk + "/Kelvarin/big").join(u'|');
             return seen;
@@ -1858,25 +1894,28 @@ void TestReports::copiesKeepHolesAndRefuseWhatDoesNotFit()
 
     QVERIFY(observed.lines.size() > 6);
     const QString out = QFile::decodeName(disk + "/Kelvarin");
-    const QString extents = "1073741824: 0-4096 536870912-536875008 1073737728-1073741824";
+    const QString extents =
+        QStringLiteral("1073741824: 0-4096 536870912-536875008 1073737728-1073741824");
     const QString left = observed.lines.at(6);
-    const QString tooBig =
-        "not enough free space: the file needs 5120 kB, " + left + " kB are free";
+    const QString tooBig = QStringLiteral("not enough free space: the file needs 5120 kB, ") +
+                           left + QStringLiteral(" kB are free");
     const QStringList expected{
-        "File SPARSE.BIN saved successfully in " + out + ".",
+        QStringLiteral("File SPARSE.BIN saved successfully in ") + out + QStringLiteral("."),
         extents,
         extents,
         QString::number(3 * 4096),
-        "Folder/ Sub-Folders of the Folder 'SRC (12KB)' copied to '" + out + "' folder",
+        QStringLiteral("Folder/ Sub-Folders of the Folder 'SRC (12KB)' copied to '") + out +
+            QStringLiteral("' folder"),
         extents,
         left,
-        "The file full.bin could not be saved in " + out + ": " + tooBig + ".",
-        "Folder/ Sub-Folders of BIG (5120KB) copied to '" + out +
-            "' folder, except 1 item that could not be copied:\r\n" + out + "/big/full.bin (" +
-            tooBig + ")",
-        "untouched",
-        "big|sparse.bin|src",
-        "",
+        QStringLiteral("The file full.bin could not be saved in ") + out + QStringLiteral(": ") +
+            tooBig + QStringLiteral("."),
+        QStringLiteral("Folder/ Sub-Folders of BIG (5120KB) copied to '") + out +
+            QStringLiteral("' folder, except 1 item that could not be copied:\r\n") + out +
+            QStringLiteral("/big/full.bin (") + tooBig + QStringLiteral(")"),
+        QStringLiteral("untouched"),
+        QStringLiteral("big|sparse.bin|src"),
+        QString(),
     };
     QCOMPARE(observed.lines, expected);
 }
@@ -1926,12 +1965,14 @@ void TestReports::saveFileCancelled()
 
     const QString out = QFile::decodeName(disk + "/Kelvarin");
     const QStringList expected{
-        "The file big.bin was not " + QString(replacing ? "replaced" : "saved") + " in " + out +
-            ": the copy was cancelled.",
-        "Copying '" + QFile::decodeName(disk) + "/big.bin' into '" + out + "'",
-        "1048576/3145728",
-        replacing ? "big.bin" : "",
-        replacing ? "old" : "<missing>",
+        QStringLiteral("The file big.bin was not ") +
+            QString(replacing ? QStringLiteral("replaced") : QStringLiteral("saved")) +
+            QStringLiteral(" in ") + out + QStringLiteral(": the copy was cancelled."),
+        QStringLiteral("Copying '") + QFile::decodeName(disk) + QStringLiteral("/big.bin' into '") +
+            out + QStringLiteral("'"),
+        QStringLiteral("1048576/3145728"),
+        replacing ? QStringLiteral("big.bin") : QString(),
+        replacing ? QStringLiteral("old") : QStringLiteral("<missing>"),
     };
     QCOMPARE(observed.lines, expected);
 }
@@ -1950,10 +1991,11 @@ void TestReports::copyFoldersTellsTheOutcome_data()
     auto failures = [](int from, int to) {
         QStringList lines;
         for (int i = from; i < to; ++i)
-            lines << "%src/f" + QString::number(i).rightJustified(2, u'0') + " (Permission denied)";
+            lines << QStringLiteral("%src/f") + QString::number(i).rightJustified(2, u'0') +
+                         QStringLiteral(" (Permission denied)");
         return lines;
     };
-    const QString fiveLines = "\r\n" + failures(0, 5).join("\r\n");
+    const QString fiveLines = QStringLiteral("\r\n") + failures(0, 5).join(QStringLiteral("\r\n"));
 
     QTest::newRow("list: copied") << ReportEdition::List << 0 << false << false << -1
                                   << "Folder/ Sub-Folders of the Folder 'DOCS (3KB)' copied to "
@@ -1969,9 +2011,10 @@ void TestReports::copyFoldersTellsTheOutcome_data()
         << MessageIcon::Exclamation << QStringList();
     QTest::newRow("grid: cancelled after failures")
         << ReportEdition::Grid << 2 << false << false << 3
-        << "Folder/ Sub-Folders of DOCS (3KB) not fully copied to '%out' folder: the copy was "
-           "cancelled.\r\n2 items could not be copied:" +
-               ("\r\n" + failures(0, 2).join("\r\n"))
+        << QStringLiteral(
+               "Folder/ Sub-Folders of DOCS (3KB) not fully copied to '%out' folder: the copy was "
+               "cancelled.\r\n2 items could not be copied:") +
+               (QStringLiteral("\r\n") + failures(0, 2).join(QStringLiteral("\r\n")))
         << MessageIcon::Exclamation << QStringList();
     QTest::newRow("list: one item failed")
         << ReportEdition::List << 1 << false << false << -1
@@ -1991,11 +2034,12 @@ void TestReports::copyFoldersTellsTheOutcome_data()
         << MessageIcon::Exclamation << QStringList();
     QTest::newRow("grid: many failed, listed in the details")
         << ReportEdition::Grid << 12 << true << false << -1
-        << "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder, except 13 items that "
-           "could not be copied:" +
-               fiveLines + "\r\nand 8 more, listed in the details"
+        << QStringLiteral(
+               "Folder/ Sub-Folders of DOCS (3KB) copied to '%out' folder, except 13 items that "
+               "could not be copied:") +
+               fiveLines + QStringLiteral("\r\nand 8 more, listed in the details")
         << MessageIcon::Exclamation
-        << failures(0, 12) + QStringList{"%src/locked (Permission denied)"};
+        << failures(0, 12) + QStringList{QStringLiteral("%src/locked (Permission denied)")};
 }
 
 void TestReports::copyFoldersTellsTheOutcome()
@@ -2037,11 +2081,11 @@ void TestReports::copyFoldersTellsTheOutcome()
 
     const QString src = QFile::decodeName(tree.path("Docs"));
     const QString out = QFile::decodeName(tree.path("Kelvarin"));
-    message.replace("%out", out).replace("%src", src);
+    message.replace(QStringLiteral("%out"), out).replace(QStringLiteral("%src"), src);
     QCOMPARE(reports.dialogs.texts(), QStringList{message});
     QCOMPARE(reports.dialogs.messages[0].icon, icon);
     QCOMPARE(reports.dialogs.messages[0].details,
-             details.replaceInStrings("%src", src).join(u'\n'));
+             details.replaceInStrings(QStringLiteral("%src"), src).join(u'\n'));
 }
 
 void TestReports::copyFoldersNotStarted()
@@ -2053,8 +2097,9 @@ void TestReports::copyFoldersNotStarted()
     reports.commands.CopyFolders(missing, "gone (0kB)", ReportEdition::Grid);
 
     QCOMPARE(reports.dialogs.texts(),
-             QStringList{"The folder '" + QFile::decodeName(missing) +
-                         "' cannot be read: No such file or directory. Nothing was copied."});
+             QStringList{QStringLiteral("The folder '") + QFile::decodeName(missing) +
+                         QStringLiteral(
+                             "' cannot be read: No such file or directory. Nothing was copied.")});
     QCOMPARE(reports.dialogs.messages[0].icon, MessageIcon::Exclamation);
 }
 

@@ -193,9 +193,9 @@ void TestSearch::searchFollowsDefaultLocale()
 {
     EntryList list;
     list.append("ISTANBUL.TXT");
-    QCOMPARE(SearchResults::search(list, "i").count(), 1);
+    QCOMPARE(SearchResults::search(list, QStringLiteral("i")).count(), 1);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QCOMPARE(SearchResults::search(list, "i").count(), 0);
+    QCOMPARE(SearchResults::search(list, QStringLiteral("i")).count(), 0);
 }
 
 void TestSearch::quickPathAgreesWithTheLocale()
@@ -218,9 +218,12 @@ void TestSearch::quickPathAgreesWithTheLocale()
         // Around the eight bytes taken at once.
         "abcdefg", "abcdefgh", "abcdefghi", "i-I-i-I-i-I-i-I-", "i-I-i-I-i-I-i-I-zi"};
     QStringList texts = {
-        "i",   "I",   "ist", "ISTANBUL", QString::fromUtf8("İ"), QString::fromUtf8("ı"),
-        "kb)", " d",  "*b?", "ii",       QString::fromUtf8("ß"), QString::fromUtf8("\u212A"),
-        "GHI", "-ZI", "FGH", "I-I-I"};
+        QStringLiteral("i"),        QStringLiteral("I"),    QStringLiteral("ist"),
+        QStringLiteral("ISTANBUL"), QString::fromUtf8("İ"), QString::fromUtf8("ı"),
+        QStringLiteral("kb)"),      QStringLiteral(" d"),   QStringLiteral("*b?"),
+        QStringLiteral("ii"),       QString::fromUtf8("ß"), QString::fromUtf8("\u212A"),
+        QStringLiteral("GHI"),      QStringLiteral("-ZI"),  QStringLiteral("FGH"),
+        QStringLiteral("I-I-I")};
     // Every ASCII character alone, the letters' neighbours among them.
     for (char16_t c = 1; c < 0x80; ++c)
         texts << QString(QChar(c));
@@ -249,15 +252,15 @@ void TestSearch::folderSearchLines()
                                    {});
     const EntryList sizes = listOf(store, ListingColumn::FolderSizes);
 
-    const SearchResults results = SearchResults::search(sizes, "DOC");
+    const SearchResults results = SearchResults::search(sizes, QStringLiteral("DOC"));
     QCOMPARE(linesOf(results), QByteArrayList({"# 00002. Docs (0kB)", "# 00003. MyDocs (12kB)",
                                                "# 00005. docs old (2kB)"}));
     QCOMPARE(results.position(0), 1);
     QCOMPARE(results.position(2), 4);
 
-    QCOMPARE(SearchResults::search(sizes, " ").count(), 5);
-    QCOMPARE(SearchResults::search(sizes, "10000").count(), 1);
-    QCOMPARE(SearchResults::search(sizes, "nothing").count(), 0);
+    QCOMPARE(SearchResults::search(sizes, QStringLiteral(" ")).count(), 5);
+    QCOMPARE(SearchResults::search(sizes, QStringLiteral("10000")).count(), 1);
+    QCOMPARE(SearchResults::search(sizes, QStringLiteral("nothing")).count(), 0);
 }
 
 void TestSearch::fileSearchLines()
@@ -270,7 +273,7 @@ void TestSearch::fileSearchLines()
     const auto store = makeListing({}, names);
 
     const SearchResults results =
-        SearchResults::search(listOf(store, ListingColumn::FileNames), "report");
+        SearchResults::search(listOf(store, ListingColumn::FileNames), QStringLiteral("report"));
     // Hits in the list's order, each in its own letter case.
     QCOMPARE(linesOf(results), QByteArrayList({"# 00003. Report.DOC", "# 00010. old report.doc"}));
 }
@@ -280,14 +283,14 @@ void TestSearch::emptyTextFindsNothing()
     EntryList list;
     list.append("anything");
     QCOMPARE(SearchResults::search(list, QString()).count(), 0);
-    QCOMPARE(SearchResults::search(EntryList(), "a").count(), 0);
+    QCOMPARE(SearchResults::search(EntryList(), QStringLiteral("a")).count(), 0);
 }
 
 void TestSearch::placeholderIsAnOrdinaryEntry()
 {
     EntryList sizes;
     sizes.append("NO FOLDER FOUND");
-    QCOMPARE(linesOf(SearchResults::search(sizes, "found")),
+    QCOMPARE(linesOf(SearchResults::search(sizes, QStringLiteral("found"))),
              QByteArrayList({"# 00001. NO FOLDER FOUND"}));
 }
 
@@ -323,7 +326,7 @@ void TestSearch::linesKeepTheirTextAfterANewListing()
 {
     EntryList files =
         listOf(makeListing({}, {"a.txt", "clip.mp3", "b.mp3"}), ListingColumn::FileNames);
-    const SearchResults results = SearchResults::search(files, "mp3");
+    const SearchResults results = SearchResults::search(files, QStringLiteral("mp3"));
 
     files.bind(makeListing({}, {"other.mp3"}, "/elsewhere"), ListingColumn::FileNames);
     QCOMPARE(linesOf(results), QByteArrayList({"# 00002. clip.mp3", "# 00003. b.mp3"}));
@@ -369,19 +372,12 @@ void TestSearch::parallelSearchKeepsTheOneThreadResult()
         files.append(generatedName(i));
     const EntryList sizes = listOf(store, ListingColumn::FolderSizes);
 
-    const QStringList texts = {"doc",
-                               "SS",
-                               QString::fromUtf8("ß"),
-                               QString::fromUtf8("\u212A"),
-                               "k",
-                               "i",
-                               QString::fromUtf8("ı"),
-                               QString::fromUtf8("\uFFFD"),
-                               "7",
-                               " ",
-                               "kB)",
-                               "NO FOLDER",
-                               "zzz"};
+    const QStringList texts = {
+        QStringLiteral("doc"),       QStringLiteral("SS"),        QString::fromUtf8("ß"),
+        QString::fromUtf8("\u212A"), QStringLiteral("k"),         QStringLiteral("i"),
+        QString::fromUtf8("ı"),      QString::fromUtf8("\uFFFD"), QStringLiteral("7"),
+        QStringLiteral(" "),         QStringLiteral("kB)"),       QStringLiteral("NO FOLDER"),
+        QStringLiteral("zzz")};
     const QList<QLocale> locales = {QLocale(QLocale::English, QLocale::UnitedStates),
                                     QLocale(QLocale::Turkish, QLocale::Turkey),
                                     QLocale(QLocale::German, QLocale::Germany)};
@@ -525,7 +521,7 @@ void TestSearch::everyResultLineNamesItsHit()
     for (int i = 0; i < 1000; ++i)
         names << "f" + QByteArray::number(i) + (i % 3 ? ".txt" : ".dat");
     const EntryList files = listOf(makeListing({}, names), ListingColumn::FileNames);
-    const SearchResults results = SearchResults::search(files, ".dat");
+    const SearchResults results = SearchResults::search(files, QStringLiteral(".dat"));
     QCOMPARE(results.count(), 334);
     for (qsizetype i = 0; i < results.count(); ++i)
         QCOMPARE(resultLineIndex(results.at(i), files.count()).value_or(-1),
@@ -638,10 +634,12 @@ void TestSearch::actingOnItems()
 
 void TestSearch::modeMessages()
 {
-    const QString open = "By choosing this option, you can directly open any FILE/ FOLDER from\r\n"
-                         "the generated FILE/ FOLDER lists item.";
-    const QString locate = "By choosing this option, you can locate any FILE/ FOLDER by double\r\n"
-                           "clicking the generated FILE/ FOLDER lists item.";
+    const QString open =
+        QStringLiteral("By choosing this option, you can directly open any FILE/ FOLDER from\r\n"
+                       "the generated FILE/ FOLDER lists item.");
+    const QString locate =
+        QStringLiteral("By choosing this option, you can locate any FILE/ FOLDER by double\r\n"
+                       "clicking the generated FILE/ FOLDER lists item.");
     QCOMPARE(modeMessage(OpenMode::Open), open);
     QCOMPARE(modeMessage(OpenMode::Locate), locate);
 

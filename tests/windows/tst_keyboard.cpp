@@ -277,11 +277,13 @@ void TestKeyboard::enterInTheSearchBoxRepeatsTheLastSearch_data()
         const char* name = edition == Edition::List ? "list" : "grid";
         QTest::addRow("%s, no search yet", name) << edition << QStringList() << false;
         QTest::addRow("%s, after Search Folders", name)
-            << edition << QStringList{"SearchFolders"} << true;
+            << edition << QStringList{QStringLiteral("SearchFolders")} << true;
         QTest::addRow("%s, after Search Folders and Search Files", name)
-            << edition << QStringList{"SearchFolders", "SearchFiles"} << false;
+            << edition
+            << QStringList{QStringLiteral("SearchFolders"), QStringLiteral("SearchFiles")} << false;
         QTest::addRow("%s, after Search Files and Search Folders", name)
-            << edition << QStringList{"SearchFiles", "SearchFolders"} << true;
+            << edition
+            << QStringList{QStringLiteral("SearchFiles"), QStringLiteral("SearchFolders")} << true;
     }
 }
 

@@ -90,7 +90,8 @@ QList<MenuItemRow> itemsOf(const QMenu* menu)
 {
     QList<MenuItemRow> items;
     for (const QAction* action : menu->actions())
-        items.append({action->objectName(), action->isSeparator() ? "-" : action->text()});
+        items.append(
+            {action->objectName(), action->isSeparator() ? QStringLiteral("-") : action->text()});
     return items;
 }
 
@@ -158,38 +159,53 @@ void TestMenus::captions_data()
     output.replace(QStringLiteral("&"), QStringLiteral("&&"));
     QTest::newRow("list edition")
         << Edition::List << "PopUpMenu2"
-        << QList<MenuItemRow>{{"OpenFolder", "Open the Selected Folder"},
-                              {"LocateThisFolder", "Locate This Folder"},
-                              {"ShowSerialNo2", "Show List Serial Number"},
-                              {"ShowFolderPath", "Show Selected Folder Path"},
-                              {"dash2", "-"},
-                              {"SaveList2Contents", "Save Contents of This List"},
-                              {"CopyFolders", "Copy this Folder to " + output}}
+        << QList<MenuItemRow>{{QStringLiteral("OpenFolder"),
+                               QStringLiteral("Open the Selected Folder")},
+                              {QStringLiteral("LocateThisFolder"),
+                               QStringLiteral("Locate This Folder")},
+                              {QStringLiteral("ShowSerialNo2"),
+                               QStringLiteral("Show List Serial Number")},
+                              {QStringLiteral("ShowFolderPath"),
+                               QStringLiteral("Show Selected Folder Path")},
+                              {QStringLiteral("dash2"), QStringLiteral("-")},
+                              {QStringLiteral("SaveList2Contents"),
+                               QStringLiteral("Save Contents of This List")},
+                              {QStringLiteral("CopyFolders"),
+                               QStringLiteral("Copy this Folder to ") + output}}
         << "Popup Menu"
-        << QList<MenuItemRow>{{"OpenThisFile", "Open The Selected File"},
-                              {"LocateThisFile", "Locate The Selected File"},
-                              {"ShowSerialNo", "Show List Serial Number"},
-                              {"AbsoluteFileName", "Show Absolute FileName"},
-                              {"dash1", "-"},
-                              {"SaveList3Contents", "Save Contents of This List"},
-                              {"SaveFile_3", "Save This File to " + output}};
+        << QList<MenuItemRow>{
+               {QStringLiteral("OpenThisFile"), QStringLiteral("Open The Selected File")},
+               {QStringLiteral("LocateThisFile"), QStringLiteral("Locate The Selected File")},
+               {QStringLiteral("ShowSerialNo"), QStringLiteral("Show List Serial Number")},
+               {QStringLiteral("AbsoluteFileName"), QStringLiteral("Show Absolute FileName")},
+               {QStringLiteral("dash1"), QStringLiteral("-")},
+               {QStringLiteral("SaveList3Contents"), QStringLiteral("Save Contents of This List")},
+               {QStringLiteral("SaveFile_3"), QStringLiteral("Save This File to ") + output}};
     QTest::newRow("grid edition")
         << Edition::Grid << "PopupMenu2"
-        << QList<MenuItemRow>{{"OpenFolder", "Open the Selected Folder"},
-                              {"LocateThisFolder", "Locate the Selected Folder"},
-                              {"ShowSerialNo2", "Show Item Serial Number"},
-                              {"ShowFolderPath", "ShowSelected Folder Path"},
-                              {"dash3", "-"},
-                              {"SaveMSFlexGrid2Contents", "SaveContents of this List"},
-                              {"CopyFolders", "Copy Selected Folder/ Sub-folders"}}
+        << QList<MenuItemRow>{{QStringLiteral("OpenFolder"),
+                               QStringLiteral("Open the Selected Folder")},
+                              {QStringLiteral("LocateThisFolder"),
+                               QStringLiteral("Locate the Selected Folder")},
+                              {QStringLiteral("ShowSerialNo2"),
+                               QStringLiteral("Show Item Serial Number")},
+                              {QStringLiteral("ShowFolderPath"),
+                               QStringLiteral("ShowSelected Folder Path")},
+                              {QStringLiteral("dash3"), QStringLiteral("-")},
+                              {QStringLiteral("SaveMSFlexGrid2Contents"),
+                               QStringLiteral("SaveContents of this List")},
+                              {QStringLiteral("CopyFolders"),
+                               QStringLiteral("Copy Selected Folder/ Sub-folders")}}
         << "PopupMenu"
-        << QList<MenuItemRow>{{"OpenThisFile", "Open the Selected File"},
-                              {"LocateThisFile", "Locate the Selected File"},
-                              {"ShowSerialNo3", "Show Item Serial Number"},
-                              {"FolderPathName", "Show Absolute File Name"},
-                              {"dash1", "-"},
-                              {"SaveMSFlexGrid3Contents", "Save Contents of this List"},
-                              {"SaveFileTo_MSF3", "Save this File to " + output}};
+        << QList<MenuItemRow>{
+               {QStringLiteral("OpenThisFile"), QStringLiteral("Open the Selected File")},
+               {QStringLiteral("LocateThisFile"), QStringLiteral("Locate the Selected File")},
+               {QStringLiteral("ShowSerialNo3"), QStringLiteral("Show Item Serial Number")},
+               {QStringLiteral("FolderPathName"), QStringLiteral("Show Absolute File Name")},
+               {QStringLiteral("dash1"), QStringLiteral("-")},
+               {QStringLiteral("SaveMSFlexGrid3Contents"),
+                QStringLiteral("Save Contents of this List")},
+               {QStringLiteral("SaveFileTo_MSF3"), QStringLiteral("Save this File to ") + output}};
 }
 
 void TestMenus::captions()
@@ -330,7 +346,7 @@ void TestMenus::rightClickHitsOnlyWhatIsInView()
     QVERIFY(firstInView > 0);
     press(window.List3, Qt::RightButton, QPoint(5, 2));
     QCOMPARE(window.List3->listIndex(), firstInView);
-    QCOMPARE(menus.opened, QStringList{"mnuPopUp"});
+    QCOMPARE(menus.opened, QStringList{QStringLiteral("mnuPopUp")});
 }
 
 void TestMenus::fileListsFollowEachOther_data()
@@ -441,7 +457,7 @@ void TestMenus::gridRightClickKeepsTheCurrentRow()
     QCOMPARE(window.Text2->path(), text2);
     menus.choose(serialItem);
     QCOMPARE(fixture.platform.dialogs.texts(),
-             QStringList{"List Serial Number of the Selected Item is 3"});
+             QStringList{QStringLiteral("List Serial Number of the Selected Item is 3")});
 
     // Left and middle presses open nothing.
     press(clicked, Qt::MiddleButton, at);
@@ -522,7 +538,7 @@ void TestMenus::gridCommandsOnAnEmptyGrid()
         for (QAction* item : menus.last->actions())
             item->trigger();
     }
-    QCOMPARE(menus.opened, (QStringList{"mnuPopUp2", "mnuPopUp"}));
+    QCOMPARE(menus.opened, (QStringList{QStringLiteral("mnuPopUp2"), QStringLiteral("mnuPopUp")}));
     QVERIFY(fixture.platform.dialogs.messages.isEmpty());
     QVERIFY(fixture.platform.dialogs.inputs.isEmpty());
     QVERIFY(fixture.platform.shell.requests.isEmpty());
@@ -636,7 +652,8 @@ void TestMenus::commands()
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entryCentre(view, position));
     press(view, Qt::RightButton,
           qobject_cast<Tavrolin*>(&window) ? entryCentre(view, position) : QPoint(3, 3));
-    QCOMPARE(menus.opened, QStringList{folderMenu ? "mnuPopUp2" : "mnuPopUp"});
+    QCOMPARE(menus.opened,
+             QStringList{folderMenu ? QStringLiteral("mnuPopUp2") : QStringLiteral("mnuPopUp")});
 
     if (item.contains(QLatin1String("Contents")))
         fixture.platform.dialogs.type(QStringLiteral("saved"));
@@ -662,7 +679,8 @@ void TestMenus::commands()
     }
     if (!written.isEmpty()) {
         QVERIFY(fixture.platform.dialogs.scriptUsedUp());
-        const QString target = m_home.path() + QStringLiteral("/Kelvarin/") + written;
+        const QString target =
+            m_home.path() + QStringLiteral("/Kelvarin/") + QString::fromUtf8(written);
         QVERIFY2(QFile::exists(target), qPrintable(target));
         const QString top = m_home.path() + QStringLiteral("/Kelvarin/") +
                             QString::fromUtf8(written.left(written.indexOf('/')));
@@ -672,7 +690,8 @@ void TestMenus::commands()
     // The commands change no path box, and the media panel stays hidden.
     QCOMPARE(window.Text1->path(), text1);
     QCOMPARE(window.Text2->path(), text2);
-    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
+    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
+                                                                      : QStringLiteral("Frame7"));
     QVERIFY(panel->isHidden());
 }
 
@@ -717,8 +736,9 @@ void TestMenus::commandsRightAfterListing()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     MenuRecorder menus(window);
     auto* view = window.findChild<QAbstractItemView*>(
-        edition == Edition::List ? (folder ? "List2" : "List3")
-                                 : (folder ? "MSFlexGrid2" : "MSFlexGrid3"));
+        edition == Edition::List
+            ? (folder ? QStringLiteral("List2") : QStringLiteral("List3"))
+            : (folder ? QStringLiteral("MSFlexGrid2") : QStringLiteral("MSFlexGrid3")));
     press(view, Qt::RightButton, entryCentre(view, 0));
     QCOMPARE(menus.opened.size(), 1);
     const QString output = m_home.path() + QStringLiteral("/Kelvarin");
@@ -811,19 +831,19 @@ void TestMenus::goTo_data()
             const char* what;
             QString text;
             int row;
-        } cases[] = {{"1", "1", 0},
+        } cases[] = {{"1", QStringLiteral("1"), 0},
                      {"the count", QString::number(count), count - 1},
-                     {"12", "12", 11},
-                     {"0", "0", -1},
-                     {"-1", "-1", -1},
+                     {"12", QStringLiteral("12"), 11},
+                     {"0", QStringLiteral("0"), -1},
+                     {"-1", QStringLiteral("-1"), -1},
                      {"count + 1", QString::number(count + 1), -1},
-                     {"2.5 to even", "2.5", 1},
-                     {"3.5 to even", "3.5", 3},
-                     {"blanks around", " 7 ", 6},
-                     {"empty", "", -1},
-                     {"letters", "abc", -1},
-                     {"beyond 32 bits", "99999999999", -1},
-                     {"2^31", "2147483648", -1}};
+                     {"2.5 to even", QStringLiteral("2.5"), 1},
+                     {"3.5 to even", QStringLiteral("3.5"), 3},
+                     {"blanks around", QStringLiteral(" 7 "), 6},
+                     {"empty", QString(), -1},
+                     {"letters", QStringLiteral("abc"), -1},
+                     {"beyond 32 bits", QStringLiteral("99999999999"), -1},
+                     {"2^31", QStringLiteral("2147483648"), -1}};
         for (const auto& c : cases)
             QTest::addRow("%s %s", name, c.what) << which << c.text << c.row;
     }

@@ -349,7 +349,7 @@ void TestWindows::stateTable()
     QCOMPARE(window.CurrentDrive, QString::fromUtf8(fixture.tree.root()));
     // The path keeps its own case.
     QCOMPARE(window.Label4[3]->text(),
-             ' ' + QString::fromUtf8(fixture.tree.root()) + ": HD DRIVE ");
+             u' ' + QString::fromUtf8(fixture.tree.root()) + QStringLiteral(": HD DRIVE "));
     QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
 }
 
@@ -363,29 +363,58 @@ void TestWindows::labelsAfterListing_data()
     const QString one = QStringLiteral("Selected: 1");
     QTest::newRow("list: files, no sub-folders")
         << Edition::List << 0 << 3
-        << QStringList{"", "", one, "Total Files with path: 3", "Total Files: 3", "", "3"} << false;
-    QTest::newRow("grid: files, no sub-folders")
-        << Edition::Grid << 0 << 3
-        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 3",
-                       "Total Files: 3",   "", one}
+        << QStringList{QString(),
+                       QString(),
+                       one,
+                       QStringLiteral("Total Files with path: 3"),
+                       QStringLiteral("Total Files: 3"),
+                       QString(),
+                       QStringLiteral("3")}
         << false;
-    QTest::newRow("list: empty parent")
-        << Edition::List << 0 << 0
-        << QStringList{"", "", one, "Total Files with path: 0", "Total Files: 0", "", "0"} << false;
+    QTest::newRow("grid: files, no sub-folders")
+        << Edition::Grid << 0 << 3 << QStringList{QStringLiteral("Total Folders: 0"),
+                                                  QString(),
+                                                  one,
+                                                  QStringLiteral("Total Files with path: 3"),
+                                                  QStringLiteral("Total Files: 3"),
+                                                  QString(),
+                                                  one}
+        << false;
+    QTest::newRow("list: empty parent") << Edition::List << 0 << 0
+                                        << QStringList{QString(),
+                                                       QString(),
+                                                       one,
+                                                       QStringLiteral("Total Files with path: 0"),
+                                                       QStringLiteral("Total Files: 0"),
+                                                       QString(),
+                                                       QStringLiteral("0")}
+                                        << false;
     QTest::newRow("grid: empty parent")
-        << Edition::Grid << 0 << 0
-        << QStringList{"Total Folders: 0", "", one, "Total Files with path: 0",
-                       "Total Files: 0",   "", one}
+        << Edition::Grid << 0 << 0 << QStringList{QStringLiteral("Total Folders: 0"),
+                                                  QString(),
+                                                  one,
+                                                  QStringLiteral("Total Files with path: 0"),
+                                                  QStringLiteral("Total Files: 0"),
+                                                  QString(),
+                                                  one}
         << false;
     QTest::newRow("list: 5 folders, 12 files")
-        << Edition::List << 5 << 12
-        << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
-                       "Total Files: 12",  one, one}
+        << Edition::List << 5 << 12 << QStringList{QStringLiteral("Total Folders: 5"),
+                                                   one,
+                                                   one,
+                                                   QStringLiteral("Total Files with path: 12"),
+                                                   QStringLiteral("Total Files: 12"),
+                                                   one,
+                                                   one}
         << true;
     QTest::newRow("grid: 5 folders, 12 files")
-        << Edition::Grid << 5 << 12
-        << QStringList{"Total Folders: 5", one, one, "Total Files with path: 12",
-                       "Total Files: 12",  one, one}
+        << Edition::Grid << 5 << 12 << QStringList{QStringLiteral("Total Folders: 5"),
+                                                   one,
+                                                   one,
+                                                   QStringLiteral("Total Files with path: 12"),
+                                                   QStringLiteral("Total Files: 12"),
+                                                   one,
+                                                   one}
         << false;
 }
 
@@ -418,8 +447,9 @@ void TestWindows::labelsAfterListing()
         QVERIFY(window.Text1->path().isEmpty());
     }
     if (folders == 0) {
-        const QString folderLists[] = {edition == Edition::List ? "List1" : "MSFlexGrid1",
-                                       edition == Edition::List ? "List2" : "MSFlexGrid2"};
+        const QString folderLists[] = {
+            edition == Edition::List ? QStringLiteral("List1") : QStringLiteral("MSFlexGrid1"),
+            edition == Edition::List ? QStringLiteral("List2") : QStringLiteral("MSFlexGrid2")};
         for (const QString& name : folderLists) {
             if (auto* list = window.findChild<ListBox*>(name)) {
                 QCOMPARE(list->listCount(), 1);
@@ -582,7 +612,8 @@ void TestWindows::searchAndResultClicks()
     QCOMPARE(window.Text2->path(), fixture.tree.path("beta/two.mp3"));
     window.List5_DblClick();
     QCOMPARE(fixture.platform.shell.requests.size(), 2); // a media file plays in the window
-    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
+    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
+                                                                      : QStringLiteral("Frame7"));
     QVERIFY(panel && !panel->isHidden());
 
     // After a shorter listing the line names no entry: nothing changes.
@@ -661,7 +692,8 @@ void TestWindows::folderBoxKeepsBytes()
     QStringList names;
     for (int row = 0; row < model->rowCount(top); ++row)
         names << model->index(row, 0, top).data().toString();
-    QCOMPARE(names, QStringList({".hidden", "Beta", QString::fromUtf8("caf\xe9")}));
+    QCOMPARE(names, QStringList({QStringLiteral(".hidden"), QStringLiteral("Beta"),
+                                 QString::fromUtf8("caf\xe9")}));
     QVERIFY(!model->indexOf(fixture.tree.path("link")).isValid());
     QVERIFY(!model->indexOf("/elsewhere").isValid());
 
@@ -930,7 +962,8 @@ void TestWindows::fileDoubleClicks()
     window.Option1->setChecked(openMode);
     window.Option2->setChecked(!openMode);
     const QByteArray path = fixture.tree.path(file);
-    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? "Frame6" : "Frame7");
+    auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
+                                                                      : QStringLiteral("Frame7"));
 
     for (int inNameList = 0; inNameList < 2; ++inNameList) {
         fixture.platform.shell.requests.clear();
@@ -1064,7 +1097,7 @@ void TestWindows::elapsedTime()
     QFETCH(QString, text);
     QCOMPARE(secondsText(ticksBetween(start, end)), text);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QCOMPARE(secondsText(ticksBetween(start, end)), QString(text).replace('.', ','));
+    QCOMPARE(secondsText(ticksBetween(start, end)), QString(text).replace(u'.', u','));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
@@ -1313,7 +1346,8 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
     QTRY_VERIFY(!window.Dir1->isHidden());
     QVERIFY(window.List_Folders->isEnabled());
     QCOMPARE(window.parentFolder(), later);
-    QCOMPARE(window.Label4[3]->text(), ' ' + QString::fromUtf8(later) + ": HD DRIVE ");
+    QCOMPARE(window.Label4[3]->text(),
+             u' ' + QString::fromUtf8(later) + QStringLiteral(": HD DRIVE "));
 }
 
 // A volume that never answers (a dead network mount) holds up nothing: not the window's start,
