@@ -28,7 +28,7 @@ namespace {
 
 // A folder's descriptor, closed when the last of its sub-folders has been opened from it.
 struct SharedFd {
-    explicit SharedFd(int fd) : fd(fd) {}
+    explicit SharedFd(int opened) : fd(opened) {}
     ~SharedFd() { ::close(fd); }
     int fd;
 };

@@ -24,10 +24,10 @@ struct FolderGatherer::Shared {
         quint64 generation;
     };
 
-    Shared(std::shared_ptr<SubfolderSource> source, std::shared_ptr<FolderWatch> watches,
-           Deliver deliver, Mailbox::Sender sender)
-        : source(std::move(source)), watches(std::move(watches)), deliver(std::move(deliver)),
-          sender(std::move(sender))
+    Shared(std::shared_ptr<SubfolderSource> folders, std::shared_ptr<FolderWatch> watching,
+           Deliver delivering, Mailbox::Sender posting)
+        : source(std::move(folders)), watches(std::move(watching)), deliver(std::move(delivering)),
+          sender(std::move(posting))
     {
     }
 
@@ -146,9 +146,9 @@ void FolderGatherer::request(quint64 read, const QByteArray& path, bool watch)
     m_shared->wake.notify_all();
     if (m_shared->reading) {
         // A read still under way since before the request gives its place to a new thread.
-        QTimer::singleShot(m_patience, m_context, [shared = m_shared, read = m_shared->reads] {
-            const std::lock_guard lock(shared->mutex);
-            if (!shared->closed && shared->reading && shared->reads == read &&
+        QTimer::singleShot(m_patience, m_context, [shared = m_shared, underWay = m_shared->reads] {
+            const std::lock_guard later(shared->mutex);
+            if (!shared->closed && shared->reading && shared->reads == underWay &&
                 !shared->queue.empty()) {
                 startReader(shared);
                 shared->wake.notify_all();

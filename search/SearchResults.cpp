@@ -86,11 +86,11 @@ SearchResults SearchResults::search(const EntryList& list, const QString& text,
         work();
     }
     std::size_t total = 0;
-    for (const std::vector<qint32>& piece : hits)
-        total += piece.size();
+    for (const std::vector<qint32>& found : hits)
+        total += found.size();
     results.m_positions.reserve(total);
-    for (const std::vector<qint32>& piece : hits)
-        results.m_positions.insert(results.m_positions.end(), piece.begin(), piece.end());
+    for (const std::vector<qint32>& found : hits)
+        results.m_positions.insert(results.m_positions.end(), found.begin(), found.end());
     return results;
 }
 

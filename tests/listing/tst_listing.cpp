@@ -818,9 +818,9 @@ void TestListing::deeperThanTheOpenFileLimit()
     const DeepTree tree(kLevels);
     // A soft limit of 1,024 (less where the hard one is below 2,048) below the hard one, so
     // raising it would show.
-    rlimit limit{};
-    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
-    const rlim_t softLimit = std::min<rlim_t>(1024, limit.rlim_max / 2);
+    rlimit ours{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &ours) == 0);
+    const rlim_t softLimit = std::min<rlim_t>(1024, ours.rlim_max / 2);
     const ChildResult child = inChild([&] {
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);

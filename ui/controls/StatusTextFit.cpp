@@ -46,10 +46,10 @@ std::array<FittedText, 2> fitStatusTexts(const QFont& font, QRect room, const QS
     const int free = std::max(0, width - gap);
     if (leftWidth + rightWidth > free) {
         // The shorter stays whole while it leaves the longer a fair share; else both are cut.
-        const int share = free * 3 / 5;
-        if (leftWidth <= rightWidth && leftWidth <= share)
+        const int fairShare = free * 3 / 5;
+        if (leftWidth <= rightWidth && leftWidth <= fairShare)
             rightWidth = free - leftWidth;
-        else if (rightWidth < leftWidth && rightWidth <= share)
+        else if (rightWidth < leftWidth && rightWidth <= fairShare)
             leftWidth = free - rightWidth;
         else {
             leftWidth = free / 2;
