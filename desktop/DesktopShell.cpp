@@ -1,5 +1,7 @@
 #include "DesktopShell.h"
 
+#include "FolderPaths.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,15 +13,6 @@ static constexpr int kShowItemsTimeoutMs = 3000;
 QByteArray fileUri(const QByteArray& path)
 {
     return "file://" + path.toPercentEncoding("/");
-}
-
-static QByteArray parentFolder(const QByteArray& path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : trimmed.left(slash);
 }
 
 DesktopShell::DesktopShell(QObject* parent) : QObject(parent) {}
@@ -34,7 +27,7 @@ void DesktopShell::revealItem(const QByteArray& path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openItem(parentFolder(path));
+        openItem(parentOf(path));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -46,7 +39,7 @@ void DesktopShell::revealItem(const QByteArray& path)
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, path](QDBusPendingCallWatcher* finished) {
                 if (finished->isError())
-                    openItem(parentFolder(path));
+                    openItem(parentOf(path));
                 finished->deleteLater();
             });
 }

@@ -2,12 +2,6 @@
 
 #include <iterator>
 
-QByteArrayView pathOfFile(QByteArrayView path)
-{
-    const qsizetype separator = path.lastIndexOf('/');
-    return separator < 0 ? path : path.sliced(separator + 1);
-}
-
 FolderBytes ShowFolderSize(FolderBytes bytes)
 {
     // Exact integer rounding: a double would lose the tie for sizes past 2^53.

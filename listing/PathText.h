@@ -9,10 +9,6 @@
 #include "DisplayText.h" // the names built here are shown through it
 #include "ListingStore.h"
 
-// The name of a path: the text after its last separator, or the whole text when it has none.
-// A path ending in a separator has an empty name.
-QByteArrayView pathOfFile(QByteArrayView path);
-
 // A folder's size in kilobytes as the lists show it: bytes / 1024, rounded half to even.
 FolderBytes ShowFolderSize(FolderBytes bytes);
 

@@ -2,6 +2,8 @@
 
 #include "OneLine.h"
 
+#include <QLocale>
+
 namespace {
 
 // fromUtf8 takes a leading U+FEFF for a byte order mark and drops it; in a name it is a
@@ -24,4 +26,9 @@ QString displayText(QByteArrayView bytes)
     line.reserve(bytes.size() + 8);
     appendOneLine(line, bytes);
     return decoded(line);
+}
+
+QString capitals(QByteArrayView bytes)
+{
+    return QLocale().toUpper(displayText(bytes));
 }

@@ -9,6 +9,9 @@
 // U+240A), so a name is one line wherever it is shown: a list, a hover text, a message.
 QString displayText(QByteArrayView bytes);
 
+// A name as the messages show it: its display text in capitals of the user's locale.
+QString capitals(QByteArrayView bytes);
+
 // A name the user typed or edited, as the bytes displayText would show as that text. A typed sign
 // stays the sign: it cannot be told from a name that holds the sign itself.
 inline QByteArray typedNameBytes(const QString& text)

@@ -3,6 +3,12 @@
 #include <climits>
 #include <cstdlib>
 
+QByteArrayView pathOfFile(QByteArrayView path)
+{
+    const qsizetype separator = path.lastIndexOf('/');
+    return separator < 0 ? path : path.sliced(separator + 1);
+}
+
 QByteArray joined(const QByteArray& folder, const QByteArray& name)
 {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -35,6 +41,18 @@ QByteArray resolvedPath(const QByteArray& path)
 {
     char buffer[PATH_MAX];
     return ::realpath(path.constData(), buffer) ? QByteArray(buffer) : QByteArray();
+}
+
+bool isFolderPath(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool itemExists(const QByteArray& path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <sys/stat.h>
 
 // Paths as the file system's bytes.
+
+// The name of a path: the text after its last "/", or the whole text when it has none. A path
+// ending in "/" has an empty name.
+QByteArrayView pathOfFile(QByteArrayView path);
 
 // `name` inside `folder`, with one "/" between them.
 QByteArray joined(const QByteArray& folder, const QByteArray& name);
@@ -16,6 +21,13 @@ QByteArray parentOf(const QByteArray& path);
 bool isSameOrBelow(const QByteArray& path, const QByteArray& folder);
 // `path` with every link and "." or ".." resolved; empty when it does not exist.
 QByteArray resolvedPath(const QByteArray& path);
+
+// Whether `path` leads to a folder, symbolic links followed: the rule for a path the program or
+// the user names. The entries of a folder being read follow FolderReader::isFolder, where a
+// symbolic link is never a folder.
+bool isFolderPath(const QByteArray& path);
+// Whether there is an item of any kind at `path`; a symbolic link counts, whatever it points at.
+bool itemExists(const QByteArray& path);
 
 // Whether two items are the same one (device and inode).
 bool sameFile(const struct stat& a, const struct stat& b);

@@ -70,11 +70,9 @@ CopyResult CopyRun::run()
         }
     } closer{start};
 
-    m_name = m_source.mid(m_source.lastIndexOf('/') + 1);
-    if (m_name.isEmpty() || m_name == "." || m_name == "..") {
-        const QByteArray real = resolvedPath(m_source);
-        m_name = real.mid(real.lastIndexOf('/') + 1);
-    }
+    m_name = pathOfFile(m_source).toByteArray();
+    if (m_name.isEmpty() || m_name == "." || m_name == "..")
+        m_name = pathOfFile(resolvedPath(m_source)).toByteArray();
     m_destination = withoutTrailingSlashes(m_settings.m_destination);
     const QString destinationText = displayText(m_destination);
     const QString intoItself =
@@ -286,8 +284,8 @@ QByteArray CopyRun::pathOf(int side, const QByteArray& name) const
     if (m_folders.empty() && side == kTarget)
         return name.isEmpty() ? path : joined(m_destination, name);
     for (std::size_t i = 1; i < m_folders.depth(); ++i)
-        path += '/' + m_folders.at(i).name;
-    return name.isEmpty() ? path : path + '/' + name;
+        path = joined(path, m_folders.at(i).name);
+    return name.isEmpty() ? path : joined(path, name);
 }
 
 void CopyRun::fail(int side, const QByteArray& name, const QString& error, qint64 notCopied)

@@ -64,7 +64,7 @@ bool isRemovableBlockDevice(const QByteArray& device, const QByteArray& sysfsRoo
     if (folder.isEmpty())
         return false;
     if (QFile::exists(QFile::decodeName(folder + "/partition")))
-        folder.truncate(folder.lastIndexOf('/'));
+        folder = parentOf(folder);
     QFile removable(QFile::decodeName(folder + "/removable"));
     return removable.open(QIODevice::ReadOnly) && removable.readAll().trimmed() == "1";
 }
@@ -94,7 +94,7 @@ QHash<QByteArray, QString> readVolumeLabels(const QByteArray& labelFolder)
         return labels;
     FolderReader reader;
     reader.forEach(fd, [&](const char* name, std::size_t, unsigned char) {
-        const QByteArray device = resolvedPath(labelFolder + '/' + name);
+        const QByteArray device = resolvedPath(joined(labelFolder, name));
         if (!device.isEmpty())
             labels.insert(device, QString::fromUtf8(unescapeLabel(name)));
     });

@@ -1,6 +1,7 @@
 #include "ReplacingFile.h"
 
 #include "FileData.h"
+#include "FolderPaths.h"
 
 #include <QRandomGenerator>
 
@@ -14,23 +15,10 @@
 static constexpr qsizetype kBufferSize = 64 * 1024;
 static constexpr int kAttempts = 100;
 
-static QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype separator = path.lastIndexOf('/');
-    if (separator < 0)
-        return QByteArrayLiteral(".");
-    return separator == 0 ? QByteArrayLiteral("/") : path.left(separator);
-}
-
-static QByteArray nameOf(const QByteArray& path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 static int openFolderOf(const QByteArray& path)
 {
     // As a path only: creating, renaming and linking in it need no read permission on it.
-    return ::open(folderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return ::open(parentOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 static QByteArray nameBeside(const char* suffix)
@@ -52,7 +40,7 @@ void syncFolder(int folderFd)
 }
 
 ReplacingFile::ReplacingFile(QByteArray target, ReadOnlyTarget readOnly)
-    : m_target(std::move(target)), m_name(nameOf(m_target)), m_readOnly(readOnly)
+    : m_target(std::move(target)), m_name(pathOfFile(m_target).toByteArray()), m_readOnly(readOnly)
 {
 }
 
@@ -402,7 +390,7 @@ int placeSymlink(const QByteArray& linkText, const QByteArray& target)
     const int folderFd = openFolderOf(target);
     if (folderFd < 0)
         return errno;
-    const int error = placeSymlink(linkText, folderFd, nameOf(target));
+    const int error = placeSymlink(linkText, folderFd, pathOfFile(target).toByteArray());
     ::close(folderFd);
     return error;
 }

@@ -2,6 +2,7 @@
 #include "ReportCommands.h"
 
 #include "Dialogs.h"
+#include "DisplayText.h"
 #include "FolderPaths.h"
 #include "FolderTreeCopy.h"
 #include "RegularFile.h"
@@ -109,7 +110,7 @@ void ReportCommands::SaveFile(const QByteArray& sourcePath, const QByteArray& fi
     const QString shownName = capitals(fileName);
     const QByteArray target = m_outputFolder.filePath(fileName);
 
-    const bool replacing = exists(target);
+    const bool replacing = itemExists(target);
     if (replacing) {
         const QString question = (edition == ReportEdition::List
                                       ? QStringLiteral("File of this name exists in the Folder '")

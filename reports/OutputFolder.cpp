@@ -1,16 +1,9 @@
 #include "OutputFolder.h"
 
+#include "FolderPaths.h"
 #include "MakeFolders.h"
 
 #include <QFile>
-
-#include <sys/stat.h>
-
-static bool isFolder(const QByteArray& path)
-{
-    struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 OutputFolder::OutputFolder(const QString& path)
     : m_path(QFile::encodeName(QDir::cleanPath(path))), m_displayPath(QDir::cleanPath(path))
@@ -19,14 +12,12 @@ OutputFolder::OutputFolder(const QString& path)
 
 QByteArray OutputFolder::filePath(QByteArrayView name) const
 {
-    QByteArray result;
-    result.reserve(m_path.size() + 1 + name.size());
-    return result.append(m_path).append('/').append(name);
+    return joined(m_path, name.toByteArray());
 }
 
 bool OutputFolder::exists() const
 {
-    return isFolder(m_path);
+    return isFolderPath(m_path);
 }
 
 int OutputFolder::ensureExists() const

@@ -4,6 +4,8 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "DisplayText.h"
+#include "FolderPaths.h"
 #include "ListEntries.h"
 #include "ListingText.h"
 #include "ParallelEntries.h"
@@ -12,7 +14,6 @@
 #include "Shell.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -52,8 +53,7 @@ void ReportCommands::reportWriteFailure(int error) const
 void ReportCommands::reportFolderFailure(int error) const
 {
     const QString folder = m_outputFolder.displayPath();
-    struct stat status {};
-    const QString why = error == ENOTDIR && ::lstat(m_outputFolder.path().constData(), &status) == 0
+    const QString why = error == ENOTDIR && itemExists(m_outputFolder.path())
                             ? QStringLiteral("a file of that name is in its place")
                             : qt_error_string(error);
     m_dialogs.message(aboutPaths(QStringLiteral("The folder ") + folder +
@@ -94,7 +94,7 @@ QByteArray ReportCommands::textFilePath(const char* stem, const QByteArray& name
 
 bool ReportCommands::confirmReplace(const QByteArray& path) const
 {
-    if (!exists(path))
+    if (!itemExists(path))
         return true;
     const QString question = QStringLiteral("You are already having a file with the name ") +
                              displayText(path) + QStringLiteral(" in the default folder.") +

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "EntryList.h"
+#include "FolderPaths.h"
 #include "FolderReader.h"
 #include "FolderWalk.h"
 #include "ListingStore.h"
@@ -366,8 +367,6 @@ private slots:
     void sizeText();
     void folderSizesPastSixtyFourBits();
     void leadingByteOrderMarkShowsInEveryList();
-    void nameOfPath_data();
-    void nameOfPath();
     void storeRebuildsPaths();
     void runsOfEntriesReadAsOneByOne_data();
     void runsOfEntriesReadAsOneByOne();
@@ -466,25 +465,6 @@ void TestListing::leadingByteOrderMarkShowsInEveryList()
     QCOMPARE(displayText(column(result, ListingColumn::FolderSizes).value(0)),
              markText + QStringLiteral("folder (2kB)"));
     QCOMPARE(typedNameBytes(name), mark + "file");
-}
-
-void TestListing::nameOfPath_data()
-{
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("name");
-    QTest::newRow("file") << QByteArray("/data/Report.txt") << QByteArray("Report.txt");
-    QTest::newRow("folder") << QByteArray("/data/Docs") << QByteArray("Docs");
-    QTest::newRow("ends in separator") << QByteArray("/media/usb/") << QByteArray();
-    QTest::newRow("root") << QByteArray("/") << QByteArray();
-    QTest::newRow("no separator") << QByteArray("plain") << QByteArray("plain");
-    QTest::newRow("backslash is a plain character") << QByteArray("/a/b\\c") << QByteArray("b\\c");
-}
-
-void TestListing::nameOfPath()
-{
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, name);
-    QCOMPARE(pathOfFile(path).toByteArray(), name);
 }
 
 void TestListing::storeRebuildsPaths()

@@ -3,10 +3,10 @@
 #include "CannotPlay.h"
 #include "DisplayText.h"
 #include "ElidedLabel.h"
+#include "FolderPaths.h"
 #include "MediaSession.h"
 #include "MediaView.h"
 #include "MpvBackend.h"
-#include "PathText.h"
 #include "PlayerControls.h"
 
 #include <QMouseEvent>

@@ -7,15 +7,9 @@
 #include "Shell.h"
 
 #include <QAction>
-#include <QLocale>
 #include <QMenu>
 
 namespace {
-
-QString capitals(const QByteArray& text)
-{
-    return QLocale().toUpper(displayText(text));
-}
 
 const QString kSerialNumber = QStringLiteral("List Serial Number of the Selected Item is ");
 

@@ -10,6 +10,7 @@
 #include "EntryList.h"
 #include "FittingLabel.h"
 #include "FolderBox.h"
+#include "FolderPaths.h"
 #include "KeyboardAccess.h"
 #include "ListBox.h"
 #include "MediaPlayerPanel.h"
@@ -34,7 +35,6 @@
 #include <QFile>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -371,16 +371,12 @@ QString MainWindowCore::selectedText(int position) const
 // longer be read (it was removed, or moved out of reach).
 static QByteArray startFolder()
 {
-    const auto isFolder = [](const QByteArray& path) {
-        struct stat status {};
-        return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
-    };
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
-    if (!error && isFolder(QByteArray(current.c_str())))
+    if (!error && isFolderPath(QByteArray(current.c_str())))
         return QByteArray(current.c_str());
     const QByteArray home = QFile::encodeName(QDir::homePath());
-    if (home.startsWith('/') && isFolder(home))
+    if (home.startsWith('/') && isFolderPath(home))
         return home;
     return QByteArrayLiteral("/");
 }
