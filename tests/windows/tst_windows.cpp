@@ -73,6 +73,8 @@ private slots:
     void cutShortListingSaysSo();
     void waitPointerWhileListing_data() { editions_data(); }
     void waitPointerWhileListing();
+    void listingHoldsTheControls_data() { editions_data(); }
+    void listingHoldsTheControls();
     void stateTable();
     void labelsAfterListing_data();
     void labelsAfterListing();
@@ -293,6 +295,51 @@ void TestWindows::waitPointerWhileListing()
     QVERIFY(done.wait(20000));
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(window.srchFolder->cursor().shape(), textPointer);
+}
+
+// While a walk runs, what would change the parent folder or read the listing is disabled, and
+// the Stop button shows; afterwards the window is Listed, the rest enabled again.
+void TestWindows::listingHoldsTheControls()
+{
+    QFETCH(Edition, edition);
+    WindowFixture fixture(edition);
+    fixture.tree.file("sub/one", 10);
+    MainWindowCore& window = *fixture.window;
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    window.findChild<WalkRunner*>(QStringLiteral("walkRunner"))
+        ->setWalk([released](const QByteArray& folder, const WalkOptions& options) {
+            released.wait();
+            return sbBrowseAll(folder, options);
+        });
+    const QStringList held = {QStringLiteral("Drive1"),       QStringLiteral("Dir1"),
+                              QStringLiteral("List_Folders"), QStringLiteral("CreateTextFiles"),
+                              QStringLiteral("Label9Com"),    QStringLiteral("Frame1"),
+                              QStringLiteral("Frame2"),       QStringLiteral("Frame3"),
+                              QStringLiteral("Text1"),        QStringLiteral("Text2"),
+                              QStringLiteral("Image6")};
+    const QStringList free = {QStringLiteral("Option1"), QStringLiteral("Option2"),
+                              QStringLiteral("Label8"), QStringLiteral("Image2"),
+                              QStringLiteral("Label4(1)")};
+    auto enabled = [&](const QString& name) {
+        auto* control = window.findChild<QWidget*>(name);
+        return control && control->isEnabled();
+    };
+    QSignalSpy done(&window, &MainWindowCore::listingFinished);
+    window.List_Folders_Click();
+    for (const QString& name : held)
+        QVERIFY2(!enabled(name), qPrintable(name));
+    for (const QString& name : free)
+        QVERIFY2(enabled(name), qPrintable(name));
+    QVERIFY(!window.stopListing()->isHidden());
+
+    release->set_value();
+    QVERIFY(done.wait(20000));
+    QVERIFY(window.stopListing()->isHidden());
+    for (const QString& name : held + free) {
+        const bool listCommand = name == QStringLiteral("List_Folders");
+        QVERIFY2(enabled(name) != listCommand, qPrintable(name));
+    }
 }
 
 void TestWindows::stateTable()

@@ -299,9 +299,6 @@ void MainWindowCore::buildSharedControls(const EditionTexts& texts)
     rows->addLayout(buttonRow);
     Frame1->setAutoFillBackground(true);
     Frame1->hide();
-
-    m_disabledWhileListing = {Drive1, Dir1,   List_Folders, CreateTextFiles, Label9Com, Frame1,
-                              Frame2, Frame3, Text1,        Text2,           Image6};
 }
 
 void MainWindowCore::useInfoBackground(QWidget* control) const
@@ -396,7 +393,31 @@ void MainWindowCore::Form_Load()
         Dir1->setPath(current);
     }
     Dir1_Change();
-    CreateTextFiles->setEnabled(false);
+}
+
+void MainWindowCore::setState(WindowState state)
+{
+    m_state = state;
+    updateActions();
+    showState(state);
+}
+
+void MainWindowCore::updateActions()
+{
+    const bool listing = m_state == WindowState::Listing;
+    Dir1->setVisible(m_state != WindowState::VolumeUnavailable);
+    m_stopListing->setVisible(listing);
+    m_stopShortcut->setEnabled(listing);
+    // A listing runs once per visit of a parent folder: to list again, choose another and back.
+    List_Folders->setEnabled(m_state == WindowState::Empty);
+    CreateTextFiles->setEnabled(m_state == WindowState::Listed);
+    Label9Com->setEnabled(m_state == WindowState::Listed);
+    // While a walk runs, nothing may change the parent folder or read the listing.
+    const QList<QWidget*> heldWhileListing = {Drive1, Dir1,  Frame1, Frame2,
+                                              Frame3, Text1, Text2,  Image6};
+    for (QWidget* control : heldWhileListing)
+        control->setEnabled(!listing);
+    Label8->setEnabled(m_fileNameToggleOffered); // not while maximized
 }
 
 // The Empty state: no listing, no totals or selection, listing enabled.
@@ -408,10 +429,8 @@ void MainWindowCore::emptyModel()
     Text1->clearPath();
     Text2->clearPath();
     Label1[5]->setText(QString());
-    CreateTextFiles->setEnabled(false);
-    Label9Com->setEnabled(false);
     Label11->setText(kIdleTime);
-    List_Folders->setEnabled(true);
+    setState(WindowState::Empty);
 }
 
 void MainWindowCore::Dir1_Change()
@@ -423,7 +442,6 @@ void MainWindowCore::Dir1_Change()
         m_folderOnVolume.insert(Drive1->volumes()[holder].rootPath, m_parentFolder);
     emptyModel();
     ShowDriveLabel();
-    showEmptyState();
 }
 
 void MainWindowCore::ShowDriveLabel()
@@ -467,7 +485,8 @@ void MainWindowCore::volumeAnswered(const QByteArray& rootPath, VolumeAnswer ans
     m_awaitedVolume.clear();
     // A listing started meanwhile keeps its volume; the user can stop it.
     const Volume volume = Drive1->currentVolume();
-    if (presumedListable(volume) != m_volumeUnavailable || isListing())
+    const bool unavailable = m_state == WindowState::VolumeUnavailable;
+    if (presumedListable(volume) != unavailable || isListing())
         return;
     if (!presumedListable(volume)) {
         // As had it said so when chosen: the folder before the change stays the parent folder.
@@ -479,37 +498,14 @@ void MainWindowCore::volumeAnswered(const QByteArray& rootPath, VolumeAnswer ans
 
 void MainWindowCore::showDrive(const Volume& volume)
 {
-    m_volumeUnavailable = false;
-    auto deviceUnavailable = [this] {
-        Dir1->hide();
-        List_Folders->setEnabled(false);
-        m_volumeUnavailable = true;
-    };
-    if (!presumedListable(volume)) // making the drive current fails
-        deviceUnavailable();
-    Dir1->show();
-    List_Folders->setEnabled(true);
-    if (!setFolderBoxToDrive(volume))
-        deviceUnavailable();
+    // Each drive-change step runs whether the one before failed or not: for a volume that cannot
+    // be listed, making it current hides the folder box and disables listing, the next step shows
+    // and enables them again, and setting the folder box to it hides and disables them once more.
+    // Only the end shows, so the state says it once, after the folder-change steps.
+    const bool listable = setFolderBoxToDrive(volume);
     Dir1_Change();
-    emptyModel();
-    if (!setFolderBoxToDrive(volume))
-        deviceUnavailable();
-    ShowDriveLabel();
-    showEmptyState();
-}
-
-void MainWindowCore::setListingControlsEnabled(bool enabled)
-{
-    static const char* const kWasEnabled = "enabledBeforeListing";
-    for (QWidget* widget : m_disabledWhileListing) {
-        if (!enabled) {
-            widget->setProperty(kWasEnabled, widget->isEnabled());
-            widget->setEnabled(false);
-        } else {
-            widget->setEnabled(widget->property(kWasEnabled).toBool());
-        }
-    }
+    if (!listable)
+        setState(WindowState::VolumeUnavailable);
 }
 
 void MainWindowCore::List_Folders_Click()
@@ -527,11 +523,9 @@ void MainWindowCore::List_Folders_Click()
     Label11->setText(kWaitCaption);
     showWalkProgress(0, 0, {});
     m_walkProgress->show();
-    m_stopListing->show();
-    m_stopShortcut->setEnabled(true);
     TickMarks[0] = m_services.clock.tickCount();
     emptyListingLists();
-    setListingControlsEnabled(false);
+    setState(WindowState::Listing);
     m_walk.start(m_parentFolder, fileLimit());
 }
 
@@ -572,12 +566,10 @@ void MainWindowCore::showWalkProgress(qint64 folders, qint64 files, const QByteA
 void MainWindowCore::walkFinished()
 {
     const WalkResult result = m_walk.takeResult();
-    m_stopListing->hide();
-    m_stopShortcut->setEnabled(false);
     // The counts stay true while a message below waits for the user.
     showWalkProgress(result.store ? result.store->folderCount() : 0,
                      result.store ? result.store->fileCount() : 0, {});
-    setListingControlsEnabled(true);
+    setState(WindowState::Listed);
     FolderCount = result.FolderCount;
     FileCount = result.FileCount;
     if (result.limitReached)
@@ -591,7 +583,6 @@ void MainWindowCore::walkFinished()
                                                       "shown."),
                                    MessageIcon::Exclamation);
     showListing(result);
-    Label9Com->setEnabled(true);
     TickMarks[1] = m_services.clock.tickCount();
     Label11->setPalette(palette());
     Label11->setText(QStringLiteral("Elapsed time: ") +
@@ -599,9 +590,6 @@ void MainWindowCore::walkFinished()
                      QStringLiteral(" sec"));
     m_walkProgress->hide();
     showWaitPointer(false);
-    List_Folders->setEnabled(false);
-    CreateTextFiles->setEnabled(true);
-    showListedState();
     restoreFocusAfterListing();
     emit listingFinished();
 }
@@ -804,7 +792,8 @@ void MainWindowCore::Form_Resize()
     Text2->setGeometry(layout.Text2);
     m_layoutControls.folderSizeList->setGeometry(layout.folderSizeList);
     m_layoutControls.fileNameList->setGeometry(layout.fileNameList);
-    Label8->setEnabled(layout.label8Enabled);
+    m_fileNameToggleOffered = layout.label8Enabled;
+    updateActions();
     Label10->setGeometry(layout.Label10);
     Image3->setGeometry(layout.Image3);
     Image4->setGeometry(layout.Image4);

@@ -35,6 +35,14 @@ class QRadioButton;
 class QShortcut;
 enum class Artwork;
 
+// Which commands a main window offers follows from this.
+enum class WindowState {
+    Empty,             // no listing: after a change of drive or folder, and at load
+    Listing,           // a walk runs
+    Listed,            // a listing is shown
+    VolumeUnavailable, // the chosen volume cannot be listed or does not answer
+};
+
 // What the two editions' windows share: the controls both carry, the window-level variables and
 // the handlers whose steps are the same in both. Each edition adds its four listing lists and
 // the steps that are its own.
@@ -160,8 +168,8 @@ protected:
     virtual std::optional<std::int32_t> fileLimit() const = 0;
     // Shows the walk's result: every step between the walk and enabling Label9Com.
     virtual void showListing(const WalkResult& result) = 0;
-    virtual void showEmptyState() {}
-    virtual void showListedState() {}
+    // The edition's own controls that follow the window's state.
+    virtual void showState(WindowState /*state*/) {}
     virtual ReportEdition reportEdition() const = 0;
     // The four listing lists in the order folder paths, folder sizes, file paths, file names.
     virtual std::array<const ListEntries*, 4> listingLists() const = 0;
@@ -259,7 +267,10 @@ private:
     void restoreFocusAfterListing();
     void showWalkProgress(qint64 folders, qint64 files, const QByteArray& slowFolder);
     void showWaitPointer(bool show);
-    void setListingControlsEnabled(bool enabled);
+    void setState(WindowState state);
+    // Every command's enabled state (and the folder box's and the Stop button's visibility) from
+    // the window's state and layout; run after each change of either.
+    void updateActions();
     bool setFolderBoxToDrive(const Volume& volume);
     // The drive-change steps for `volume` as far as its last answer tells.
     void showDrive(const Volume& volume);
@@ -279,10 +290,10 @@ private:
     QByteArray m_parentFolder;
     QHash<QByteArray, QByteArray> m_folderOnVolume; // the last folder shown on each volume
     VolumeWatch m_volumeWatch;
-    QByteArray m_awaitedVolume;       // the volume chosen last, until it answers
-    QByteArray m_folderBeforeDrive;   // the folder box's folder before that choice
-    bool m_volumeUnavailable = false; // the drive change found it could not be listed
-    QList<QWidget*> m_disabledWhileListing;
+    QByteArray m_awaitedVolume;     // the volume chosen last, until it answers
+    QByteArray m_folderBeforeDrive; // the folder box's folder before that choice
+    WindowState m_state = WindowState::Empty;
+    bool m_fileNameToggleOffered = true; // the layout's say on Label8
     LayoutControls m_layoutControls;
     const LayoutDesign* m_layoutDesign = nullptr;
     PopUpOpener m_popUpOpener;

@@ -163,7 +163,6 @@ void Tavrolin::showListing(const WalkResult& result)
     }
 
     if (FolderCount > 0) {
-        CreateTextFiles->setEnabled(true);
         Label1[0]->setText(QStringLiteral("Total Folders: ") + QString::number(FolderCount));
         FolderCount = 0;
     } else {

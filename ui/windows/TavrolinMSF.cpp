@@ -300,7 +300,6 @@ void TavrolinMSF::showListing(const WalkResult& result)
         Label1[1]->setText(QString());
         Label1[5]->setText(QString());
     } else {
-        CreateTextFiles->setEnabled(true);
         Label1[0]->setText(QStringLiteral("Total Folders: ") +
                            QString::number(MSFlexGrid1->rows()));
         FolderCount = 0;
@@ -308,16 +307,15 @@ void TavrolinMSF::showListing(const WalkResult& result)
     FillFileNameList();
 }
 
-void TavrolinMSF::showEmptyState()
+void TavrolinMSF::showState(WindowState state)
 {
-    Image1->show();
-    Frame5->hide();
-}
-
-void TavrolinMSF::showListedState()
-{
-    Image1->hide();
-    Frame5->show();
+    // After a listing the go-to panel takes the picture's place; a listing under way leaves both
+    // as they are (a maximized window shows the panel at any time).
+    if (state == WindowState::Listing)
+        return;
+    const bool listed = state == WindowState::Listed;
+    Image1->setVisible(!listed);
+    Frame5->setVisible(listed);
 }
 
 std::array<const ListEntries*, 4> TavrolinMSF::listingLists() const

@@ -58,8 +58,7 @@ protected:
     void beginListing() override;
     std::optional<std::int32_t> fileLimit() const override { return std::nullopt; }
     void showListing(const WalkResult& result) override;
-    void showEmptyState() override;
-    void showListedState() override;
+    void showState(WindowState state) override;
     ReportEdition reportEdition() const override { return ReportEdition::Grid; }
     std::array<const ListEntries*, 4> listingLists() const override;
     void setWritingStatus(const QString& caption, bool visible) override;
