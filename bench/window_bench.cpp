@@ -118,6 +118,12 @@ struct Window {
     PosixRights rights;
     TavrolinMSF window{{dialogs, shell, volumes, clock, rights}};
 
+    // A control of the window by its name.
+    template <class Control> Control* control(const char* name) const
+    {
+        return window.findChild<Control*>(QString::fromLatin1(name));
+    }
+
     explicit Window(WalkRunner::Walk walk)
     {
         window.findChild<WalkRunner*>(QStringLiteral("walkRunner"))->setWalk(std::move(walk));
@@ -152,8 +158,8 @@ struct Window {
                 {"uicpu", threadCpuMs() - cpuBefore},
                 {"gap", double(longestGap)},
                 {"bridge", QAccessible::isActive() ? 1.0 : 0.0},
-                {"files", double(window.MSFlexGrid3->rows())},
-                {"folders", double(window.MSFlexGrid1->rows())}};
+                {"files", double(control<FlexGrid>("MSFlexGrid3")->rows())},
+                {"folders", double(control<FlexGrid>("MSFlexGrid1")->rows())}};
     }
 };
 
@@ -209,15 +215,18 @@ int syntheticChild(int argc, char** argv, std::int64_t files, int runs)
     figures["listed"] = bestListed;
 
     // A file search that finds most names, shown in the search-result list.
-    window.window.Frame1->show();
-    window.window.srchFolder->setText(QStringLiteral("."));
+    window.control<QGroupBox>("Frame1")->show();
+    window.control<QLineEdit>("srchFolder")->setText(QStringLiteral("."));
     const Clock::time_point searched = Clock::now();
     window.window.SearchFiles_Click();
     figures["searched"] = msSince(searched);
     window.window.repaint();
     figures["searchshown"] = msSince(searched);
-    figures["hits"] =
-        window.window.Label1[7]->text().trimmed().section(QLatin1Char(' '), -1).toDouble();
+    figures["hits"] = window.control<QLabel>("Label1(7)")
+                          ->text()
+                          .trimmed()
+                          .section(QLatin1Char(' '), -1)
+                          .toDouble();
     printFigures(figures);
     return 0;
 }

@@ -169,7 +169,7 @@ void TestAccessibility::windowsHaveTheWindowRole()
         QVERIFY(iface->childCount() > 0);
     }
     // Message boxes and menus keep their own roles.
-    QVERIFY(accessible(list.window->Frame2)->role() != QAccessible::Window);
+    QVERIFY(accessible(controlsOf(*list.window).Frame2())->role() != QAccessible::Window);
 }
 
 void TestAccessibility::chooserOpensTheEditionOnce_data()
@@ -310,7 +310,7 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         // The output folder offer.
         ShownWindow shown(edition);
         shown.platform.dialogs.answer(Answer::Yes);
-        press(shown.window->Label4[1]);
+        press(controlsOf(*shown.window).Label4(1));
         QCOMPARE(shown.platform.dialogs.messages.size(), 1);
         QVERIFY(shown.platform.dialogs.messages[0].text.startsWith(
             QStringLiteral("Listed files are saved in the folder ")));
@@ -329,17 +329,17 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
     {
         // The mode buttons: an assistive tool's action shows the message a click shows.
         ShownWindow shown(edition);
-        QAccessibleInterface* open = accessible(shown.window->Option1);
+        QAccessibleInterface* open = accessible(controlsOf(*shown.window).Option1());
         open->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(shown.window->Option1->isChecked());
+        QVERIFY(controlsOf(*shown.window).Option1()->isChecked());
         QCOMPARE(shown.platform.dialogs.messages.size(), 1);
         QVERIFY(shown.platform.dialogs.messages[0].text.contains(QStringLiteral("directly open")));
-        QAccessibleInterface* locate = accessible(shown.window->Option2);
+        QAccessibleInterface* locate = accessible(controlsOf(*shown.window).Option2());
         QCOMPARE(locate->text(QAccessible::Name), QStringLiteral("Locate"));
         QCOMPARE(locate->role(), QAccessible::RadioButton);
         QVERIFY(!locate->state().checked);
         locate->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(shown.window->Option2->isChecked());
+        QVERIFY(controlsOf(*shown.window).Option2()->isChecked());
         QVERIFY(locate->state().checked);
         QCOMPARE(shown.platform.dialogs.messages.size(), 2);
         QVERIFY(shown.platform.dialogs.messages[1].text.contains(QStringLiteral("locate")));
@@ -348,18 +348,20 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         // The file-name toggle widens the window, then narrows it again.
         ShownWindow shown(edition);
         const int narrow = shown.window->width();
-        press(shown.window->Label8);
-        QCOMPARE(shown.window->Label8->text(), QStringLiteral("Hide File Names only"));
+        press(controlsOf(*shown.window).Label8());
+        QCOMPARE(controlsOf(*shown.window).Label8()->text(),
+                 QStringLiteral("Hide File Names only"));
         const int wide = shown.window->width();
         QVERIFY(wide > narrow);
-        press(shown.window->Label8);
-        QCOMPARE(shown.window->Label8->text(), QStringLiteral("Show File Names only"));
+        press(controlsOf(*shown.window).Label8());
+        QCOMPARE(controlsOf(*shown.window).Label8()->text(),
+                 QStringLiteral("Show File Names only"));
         QVERIFY(shown.window->width() < wide);
     }
     {
         // Product information.
         ShownWindow shown(edition);
-        press(shown.window->Image2);
+        press(controlsOf(*shown.window).Image2());
         QCOMPARE(shown.platform.dialogs.messages.size(), 1);
         QVERIFY(shown.platform.dialogs.messages[0].text.startsWith(
             QStringLiteral("This Software can be used to create text files & display:")));
@@ -369,7 +371,7 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         // Back to the chooser.
         ShownWindow shown(edition);
         QSignalSpy chooser(shown.window.get(), &MainWindowCore::chooserRequested);
-        press(shown.window->Image6);
+        press(controlsOf(*shown.window).Image6());
         QCOMPARE(chooser.count(), 1);
         QVERIFY(!shown.window->isVisible());
     }
@@ -377,16 +379,16 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
         // The timing label's double-click ends the program while a listing runs, only then.
         ShownWindow shown(edition);
         QSignalSpy ended(shown.window.get(), &MainWindowCore::programEnd);
-        QAccessibleInterface* iface = accessible(shown.window->Label11);
+        QAccessibleInterface* iface = accessible(controlsOf(*shown.window).Label11());
         QCOMPARE(iface->role(), QAccessible::StaticText);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Execution Time in msec"));
-        press(shown.window->Label11);
+        press(controlsOf(*shown.window).Label11());
         QCOMPARE(ended.count(), 0);
-        shown.window->Label11->setText(QStringLiteral(" Pl wait... "));
-        press(shown.window->Label11);
+        controlsOf(*shown.window).Label11()->setText(QStringLiteral(" Pl wait... "));
+        press(controlsOf(*shown.window).Label11());
         QCOMPARE(ended.count(), 1);
         // Tab does not stop on it: a key press there must not end the program.
-        QVERIFY(!(shown.window->Label11->focusPolicy() & Qt::TabFocus));
+        QVERIFY(!(controlsOf(*shown.window).Label11()->focusPolicy() & Qt::TabFocus));
     }
     {
         // The chooser's contact information.
@@ -405,27 +407,27 @@ void TestAccessibility::keysActOnFocusedLabels()
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         ShownWindow shown(Edition::List);
         QSignalSpy chooser(shown.window.get(), &MainWindowCore::chooserRequested);
-        shown.window->Image6->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), shown.window->Image6);
-        QTest::keyClick(shown.window->Image6, key,
+        controlsOf(*shown.window).Image6()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), controlsOf(*shown.window).Image6());
+        QTest::keyClick(controlsOf(*shown.window).Image6(), key,
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(chooser.count(), 1);
     }
     // The focus shows on a focused label.
     ShownWindow shown(Edition::Grid);
-    shown.window->Label8->setFocus(Qt::TabFocusReason);
-    auto* mark = shown.window->Label8->parentWidget()->findChild<QFocusFrame*>();
+    controlsOf(*shown.window).Label8()->setFocus(Qt::TabFocusReason);
+    auto* mark = controlsOf(*shown.window).Label8()->parentWidget()->findChild<QFocusFrame*>();
     QVERIFY(mark);
     QVERIFY(mark->isVisible());
-    QVERIFY(mark->geometry().contains(shown.window->Label8->geometry()));
-    shown.window->Text1->setFocus(Qt::TabFocusReason);
+    QVERIFY(mark->geometry().contains(controlsOf(*shown.window).Label8()->geometry()));
+    controlsOf(*shown.window).Text1()->setFocus(Qt::TabFocusReason);
     QVERIFY(!mark->isVisible());
 }
 
 void TestAccessibility::disabledControlsOfferNoAction()
 {
     ShownWindow shown(Edition::List);
-    QWidget* picture = shown.window->Image6;
+    QWidget* picture = controlsOf(*shown.window).Image6();
     ClickCounter clicks(picture);
     picture->setEnabled(false);
     QAccessibleActionInterface* actions = accessible(picture)->actionInterface();
@@ -614,18 +616,19 @@ void TestAccessibility::tabOrder()
     ShownWindow shown(edition);
     MainWindowCore* window = shown.window.get();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto ui = controlsOf(*window);
     if (listed) {
         shown.list();
-        window->Label9Com->click();
+        ui.Label9Com()->click();
     }
     if (QTest::currentDataTag() == QByteArrayLiteral("list edition, media panel open"))
         shown.mediaPanel()->show();
     if (wide) {
         // As wide as the file-name toggle makes it.
         window->setFixedWidth(904);
-        QVERIFY(KeyboardAccess::inView(window->Frame3));
+        QVERIFY(KeyboardAccess::inView(ui.Frame3()));
     } else {
-        QVERIFY(!KeyboardAccess::inView(window->Frame3));
+        QVERIFY(!KeyboardAccess::inView(ui.Frame3()));
     }
     QCOMPARE(tabRound(window, named(window, order.first())), order);
 }
@@ -642,8 +645,9 @@ void TestAccessibility::backtabGoesTheOtherWay()
     MainWindowCore* window = shown.window.get();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     shown.list();
-    QStringList forward = tabRound(window, window->Drive1);
-    QStringList backward = tabRound(window, window->Drive1, Qt::Key_Backtab);
+    const auto ui = controlsOf(*window);
+    QStringList forward = tabRound(window, ui.Drive1());
+    QStringList backward = tabRound(window, ui.Drive1(), Qt::Key_Backtab);
     QVERIFY(!forward.isEmpty());
     std::reverse(backward.begin() + 1, backward.end());
     QCOMPARE(backward, forward);
@@ -688,27 +692,28 @@ void TestAccessibility::enterPressesTheFocusedButton()
     MainWindowCore* window = shown.window.get();
 
     QSignalSpy done(window, &MainWindowCore::listingFinished);
-    window->List_Folders->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->List_Folders, Qt::Key(key), modifiers);
+    const auto ui = controlsOf(*window);
+    ui.List_Folders()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.List_Folders(), Qt::Key(key), modifiers);
     QVERIFY(done.count() == 1 || done.wait(20000));
     QCOMPARE(done.count(), 1);
 
-    window->Label9Com->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->Label9Com, Qt::Key(key), modifiers);
-    QVERIFY(window->Frame1->isVisible());
-    QTest::keyClick(window->Label9Com, Qt::Key(key), modifiers);
-    QVERIFY(!window->Frame1->isVisible());
+    ui.Label9Com()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.Label9Com(), Qt::Key(key), modifiers);
+    QVERIFY(ui.Frame1()->isVisible());
+    QTest::keyClick(ui.Label9Com(), Qt::Key(key), modifiers);
+    QVERIFY(!ui.Frame1()->isVisible());
 
     // An option button is selected by Enter as by Space: the mode message follows.
-    window->Option1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->Option1, Qt::Key(key), modifiers);
-    QVERIFY(window->Option1->isChecked());
+    ui.Option1()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.Option1(), Qt::Key(key), modifiers);
+    QVERIFY(ui.Option1()->isChecked());
     QCOMPARE(shown.platform.dialogs.messages.size(), 1);
 
     // Enter in the search box runs a search, not the focused window's buttons.
-    window->srchFolder->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->srchFolder, Qt::Key(key), modifiers);
-    QVERIFY(!window->Label1[7]->text().isEmpty());
+    ui.srchFolder()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.srchFolder(), Qt::Key(key), modifiers);
+    QVERIFY(!ui.Label1(7)->text().isEmpty());
     QCOMPARE(shown.platform.dialogs.messages.size(), 1);
 
     // The chooser's GO button.

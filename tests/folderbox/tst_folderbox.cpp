@@ -366,7 +366,8 @@ void TestFolderBox::choosingAFolderThatIsGoneSaysSo()
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    FolderBox* box = window.Dir1;
+    const auto ui = controlsOf(window);
+    FolderBox* box = ui.Dir1();
     auto* model = qobject_cast<FolderTreeModel*>(box->model());
     const QByteArray going = fixture.tree.path("going");
     QTRY_VERIFY(model->indexOf(going).isValid());
@@ -389,7 +390,7 @@ void TestFolderBox::choosingAFolderThatIsGoneSaysSo()
     QCOMPARE(box->path(), fixture.tree.root());
     QTRY_VERIFY(!model->indexOf(going).isValid());
     QCOMPARE(model->path(box->currentIndex()), fixture.tree.root());
-    QVERIFY(window.List_Folders->isEnabled());
+    QVERIFY(ui.List_Folders()->isEnabled());
 
     // A folder that is there is chosen as before.
     const QModelIndex kept = model->indexOf(fixture.tree.path("kept"));

@@ -5,6 +5,7 @@
 #include "Tavrolin.h"
 #include "TavrolinMSF.h"
 #include "TestTree.h"
+#include "WindowControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +82,7 @@ struct WindowFixture {
         QVERIFY(done.count() == 1 || done.wait(20000));
     }
 
-    QString label(int i) const { return window->Label1[std::size_t(i)]->text(); }
+    QString label(int i) const { return controlsOf(*window).Label1(i)->text(); }
 
     TestTree tree;
     FakePlatform platform;

@@ -32,9 +32,9 @@ void clickRow(QAbstractItemView* view, int row)
 std::pair<QAbstractItemView*, QAbstractItemView*> fileControls(MainWindowCore& window)
 {
     if (auto* list = dynamic_cast<Tavrolin*>(&window))
-        return {list->List3, list->List4};
+        return {controlsOf(*list).List3(), controlsOf(*list).List4()};
     auto& grid = static_cast<TavrolinMSF&>(window);
-    return {grid.MSFlexGrid3, grid.MSFlexGrid4};
+    return {controlsOf(grid).MSFlexGrid3(), controlsOf(grid).MSFlexGrid4()};
 }
 
 // Shown, wide enough for the file-name list, in Open mode.
@@ -43,7 +43,7 @@ void openForTheUser(MainWindowCore& window)
     window.resize(910, window.height());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Option1->setChecked(true);
+    controlsOf(window).Option1()->setChecked(true);
 }
 
 } // namespace
@@ -87,14 +87,15 @@ void TestFileDoubleClicks::firstFileRightAfterAListing()
     MainWindowCore& window = *fixture.window;
     openForTheUser(window);
     const QByteArray path = fixture.tree.path(file);
-    QVERIFY(window.Text2->path().isEmpty());
+    const auto ui = controlsOf(window);
+    QVERIFY(ui.Text2()->path().isEmpty());
 
     auto* panel = window.findChild<MediaPlayerPanel*>();
     const QRect placed = panel->geometry();
     const auto [paths, names] = fileControls(window);
     doubleClickRow(inNameList ? names : paths, 0);
 
-    QCOMPARE(window.Text2->path(), path);
+    QCOMPARE(ui.Text2()->path(), path);
     if (file.endsWith(".wav")) {
         QVERIFY(fixture.platform.shell.requests.isEmpty());
         QVERIFY(panel->isVisible());
@@ -132,24 +133,25 @@ void TestFileDoubleClicks::resultActsOnItsOwnLine()
     fixture.list();
     MainWindowCore& window = *fixture.window;
     openForTheUser(window);
-    window.Label9Com->click();
-    window.srchFolder->setText(QStringLiteral("wanted"));
-    window.SearchFiles->click();
-    QCOMPARE(window.List5->listCount(), 1);
+    const auto ui = controlsOf(window);
+    ui.Label9Com()->click();
+    ui.srchFolder()->setText(QStringLiteral("wanted"));
+    ui.SearchFiles()->click();
+    QCOMPARE(ui.List5()->listCount(), 1);
     const QByteArray wanted = fixture.tree.path("a/wanted.txt");
     const QByteArray other = fixture.tree.path("b/other.txt");
 
-    clickRow(window.List5, 0);
-    QCOMPARE(window.Text2->path(), wanted);
+    clickRow(ui.List5(), 0);
+    QCOMPARE(ui.Text2()->path(), wanted);
     auto* paths = fileControls(window).first;
     int otherRow = 0;
     while (paths->model()->index(otherRow, 0).data().toString() != QString::fromUtf8(other))
         ++otherRow;
     clickRow(paths, otherRow);
-    QCOMPARE(window.Text2->path(), other);
+    QCOMPARE(ui.Text2()->path(), other);
 
-    doubleClickRow(window.List5, 0);
-    QCOMPARE(window.Text2->path(), wanted);
+    doubleClickRow(ui.List5(), 0);
+    QCOMPARE(ui.Text2()->path(), wanted);
     const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Open, wanted}};
     QCOMPARE(fixture.platform.shell.requests, expected);
 }

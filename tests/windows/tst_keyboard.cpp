@@ -22,14 +22,16 @@ enum class ModeChange { None, Click, AssistiveTool };
 QAbstractItemView* control(MainWindowCore& window, Role role)
 {
     if (role == Role::Results)
-        return window.List5;
+        return controlsOf(window).List5();
     if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
-        const std::array<QAbstractItemView*, 3> lists{list->List2, list->List3, list->List4};
+        const std::array<QAbstractItemView*, 3> lists{
+            controlsOf(*list).List2(), controlsOf(*list).List3(), controlsOf(*list).List4()};
         return lists[std::size_t(role)];
     }
     auto& grid = static_cast<TavrolinMSF&>(window);
-    const std::array<QAbstractItemView*, 3> grids{grid.MSFlexGrid2, grid.MSFlexGrid3,
-                                                  grid.MSFlexGrid4};
+    const std::array<QAbstractItemView*, 3> grids{controlsOf(grid).MSFlexGrid2(),
+                                                  controlsOf(grid).MSFlexGrid3(),
+                                                  controlsOf(grid).MSFlexGrid4()};
     return grids[std::size_t(role)];
 }
 
@@ -78,12 +80,13 @@ Outcome outcomeOf(WindowFixture& fixture)
         outcome.requests << request;
     }
     outcome.messages = fixture.platform.dialogs.texts();
-    outcome.folderPath = relative(window.Text1->path());
-    outcome.filePath = relative(window.Text2->path());
+    const auto ui = controlsOf(window);
+    outcome.folderPath = relative(ui.Text1()->path());
+    outcome.filePath = relative(ui.Text2()->path());
     outcome.selectionLabels = QStringList{fixture.label(5), fixture.label(6), fixture.label(2)};
     for (Role role : {Role::FolderSizes, Role::FilePaths, Role::FileNames})
         outcome.rows << control(window, role)->currentIndex().row();
-    outcome.fileNameToggle = window.Label8->text();
+    outcome.fileNameToggle = ui.Label8()->text();
     return outcome;
 }
 
@@ -101,10 +104,11 @@ void prepare(WindowFixture& fixture, Role role)
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (role != Role::Results)
         return;
-    window.Label9Com->click();
-    window.srchFolder->setText(QStringLiteral(".txt"));
-    window.SearchFiles->click();
-    QCOMPARE(window.List5->model()->rowCount(), 4);
+    const auto ui = controlsOf(window);
+    ui.Label9Com()->click();
+    ui.srchFolder()->setText(QStringLiteral(".txt"));
+    ui.SearchFiles()->click();
+    QCOMPARE(ui.List5()->model()->rowCount(), 4);
 }
 
 // A control by its name, or by its role ("folder sizes", "file paths") in either edition.
@@ -296,18 +300,19 @@ void TestKeyboard::enterInTheSearchBoxRepeatsTheLastSearch()
     WindowFixture fixture(edition);
     prepare(fixture, Role::Results);
     MainWindowCore& window = *fixture.window;
-    window.srchFolder->setText(QStringLiteral("o"));
+    const auto ui = controlsOf(window);
+    ui.srchFolder()->setText(QStringLiteral("o"));
     for (const QString& button : used)
         window.findChild<QPushButton*>(button)->click();
 
     // "B" is in every folder entry's "kB" and in no file name.
-    window.srchFolder->setText(QStringLiteral("B"));
-    window.srchFolder->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window.srchFolder, Qt::Key_Return);
-    QCOMPARE(window.bFolderSearch, folders);
+    ui.srchFolder()->setText(QStringLiteral("B"));
+    ui.srchFolder()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.srchFolder(), Qt::Key_Return);
+    QCOMPARE(window.variables().bFolderSearch, folders);
     QCOMPARE(fixture.label(7),
              folders ? QStringLiteral(" Folders Found: 3 ") : QStringLiteral(" Files Found: 0 "));
-    QCOMPARE(window.List5->model()->rowCount(), folders ? 3 : 0);
+    QCOMPARE(ui.List5()->model()->rowCount(), folders ? 3 : 0);
 }
 
 void TestKeyboard::focusComesBackAfterAListing_data()
@@ -350,10 +355,11 @@ void TestKeyboard::focusComesBackAfterAListing()
 
     QSignalSpy done(&window, &MainWindowCore::listingFinished);
     // From the list-all button by the keyboard; elsewhere as an assistive tool presses it.
-    if (start == window.List_Folders)
+    const auto ui = controlsOf(window);
+    if (start == ui.List_Folders())
         QTest::keyClick(start, Qt::Key_Return);
     else
-        window.List_Folders->click();
+        ui.List_Folders()->click();
     QVERIFY(done.count() == 1 || done.wait(20000));
     QCOMPARE(QApplication::focusWidget(), controlNamed(window, after));
 }
@@ -391,23 +397,24 @@ void TestKeyboard::tabLandsOnTheCheckedMode()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto ui = controlsOf(window);
     if (change == ModeChange::Click) {
-        QTest::mouseClick(window.Option1, Qt::LeftButton);
+        QTest::mouseClick(ui.Option1(), Qt::LeftButton);
     } else if (change == ModeChange::AssistiveTool) {
-        window.Option2->setFocus(Qt::TabFocusReason);
-        window.Option1->click();
+        ui.Option2()->setFocus(Qt::TabFocusReason);
+        ui.Option1()->click();
     }
-    QCOMPARE(window.Option1->isChecked(), change != ModeChange::None);
+    QCOMPARE(ui.Option1()->isChecked(), change != ModeChange::None);
 
     // The pair stands between the folder box and the folder-size list.
     QWidget* from =
-        backwards ? control(window, Role::FolderSizes) : static_cast<QWidget*>(window.Dir1);
+        backwards ? control(window, Role::FolderSizes) : static_cast<QWidget*>(ui.Dir1());
     from->setFocus(Qt::TabFocusReason);
     QTest::keyClick(from, backwards ? Qt::Key_Backtab : Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>(lands));
     QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(),
-             backwards ? static_cast<QWidget*>(window.Dir1) : control(window, Role::FolderSizes));
+             backwards ? static_cast<QWidget*>(ui.Dir1()) : control(window, Role::FolderSizes));
 }
 
 void TestKeyboard::arrowsChooseTheOtherMode_data()
@@ -435,14 +442,15 @@ void TestKeyboard::arrowsChooseTheOtherMode()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Option2->setFocus(Qt::TabFocusReason);
+    const auto ui = controlsOf(window);
+    ui.Option2()->setFocus(Qt::TabFocusReason);
 
-    QTest::keyClick(window.Option2, Qt::Key(key));
-    QCOMPARE(QApplication::focusWidget(), window.Option1);
-    QVERIFY(window.Option1->isChecked());
-    QTest::keyClick(window.Option1, Qt::Key(key));
-    QCOMPARE(QApplication::focusWidget(), window.Option2);
-    QVERIFY(window.Option2->isChecked());
+    QTest::keyClick(ui.Option2(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), ui.Option1());
+    QVERIFY(ui.Option1()->isChecked());
+    QTest::keyClick(ui.Option1(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), ui.Option2());
+    QVERIFY(ui.Option2()->isChecked());
 
     const QStringList messages = fixture.platform.dialogs.texts();
     QCOMPARE(messages.size(), 2);

@@ -84,25 +84,26 @@ Expected shown(MainWindowCore& window, QWidget* folderSizeList, QWidget* filePat
                QWidget* fileNameList, QWidget* goToPanel)
 {
     auto* mediaPanel = window.findChild<MediaPlayerPanel*>();
-    auto* frame2 = window.Frame2;
-    return {window.Frame3->x(),
+    const auto ui = controlsOf(window);
+    auto* frame2 = ui.Frame2();
+    return {ui.Frame3()->x(),
             frame2->width(),
-            window.Frame4->width(),
+            ui.Frame4()->width(),
             filePathList->width(),
             mediaPanel->x(),
-            window.Label5->width(),
-            window.Label1[6]->x(),
-            window.Text1->width(),
-            window.Frame3->height(),
+            ui.Label5()->width(),
+            ui.Label1(6)->x(),
+            ui.Text1()->width(),
+            ui.Frame3()->height(),
             frame2->height(),
             filePathList->height(),
             folderSizeList->height(),
             fileNameList->height(),
-            window.Label8->isEnabled(),
-            window.Frame4->y(),
-            window.Label10->y(),
-            window.Image3->y(),
-            window.Image4->y(),
+            ui.Label8()->isEnabled(),
+            ui.Frame4()->y(),
+            ui.Label10()->y(),
+            ui.Image3()->y(),
+            ui.Image4()->y(),
             goToPanel && goToPanel->isVisible()};
 }
 
@@ -110,15 +111,17 @@ Expected shown(MainWindowCore& window, QWidget* folderSizeList, QWidget* filePat
 Expected shown(MainWindowCore& window)
 {
     if (auto* list = qobject_cast<Tavrolin*>(&window))
-        return shown(window, list->List2, list->List3, list->List4, nullptr);
+        return shown(window, controlsOf(*list).List2(), controlsOf(*list).List3(),
+                     controlsOf(*list).List4(), nullptr);
     auto* grid = qobject_cast<TavrolinMSF*>(&window);
-    return shown(window, grid->MSFlexGrid2, grid->MSFlexGrid3, grid->MSFlexGrid4, grid->Frame5);
+    return shown(window, controlsOf(*grid).MSFlexGrid2(), controlsOf(*grid).MSFlexGrid3(),
+                 controlsOf(*grid).MSFlexGrid4(), controlsOf(*grid).Frame5());
 }
 
 QWidget* goToPanel(MainWindowCore& window)
 {
     auto* grid = qobject_cast<TavrolinMSF*>(&window);
-    return grid ? grid->Frame5 : nullptr;
+    return grid ? controlsOf(*grid).Frame5() : nullptr;
 }
 
 } // namespace
@@ -228,14 +231,15 @@ void TestLayout::windowFollowsItsState()
     const Expected maximized =
         actual(formLayout(edition == Edition::List ? listEditionDesign() : gridEditionDesign(),
                           FormState::Maximized, window.frameGeometry().size()));
-    QTRY_VERIFY(!window.Label8->isEnabled());
+    const auto ui = controlsOf(window);
+    QTRY_VERIFY(!ui.Label8()->isEnabled());
     compareExpected(shown(window), maximized);
     if (edition == Edition::Grid)
         QVERIFY(goToPanel(window)->isVisible());
 
     window.showMinimized();
     QTRY_VERIFY(window.isMinimized());
-    QVERIFY(window.Label8->isEnabled());
+    QVERIFY(ui.Label8()->isEnabled());
     window.showNormal();
     QTRY_VERIFY(!window.isMinimized() && !window.isMaximized());
     Expected restored = fixedLayout;
@@ -251,30 +255,31 @@ void TestLayout::fileNameToggle()
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
-    QCOMPARE(window.Label8->text(), QStringLiteral("Hide File Names only"));
+    const auto ui = controlsOf(window);
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
+    QCOMPARE(ui.Label8()->text(), QStringLiteral("Hide File Names only"));
     QCOMPARE(window.frameGeometry().width(), 904);
     // Wide, the file-name panel lies whole inside the window.
-    QVERIFY(window.rect().contains(window.Frame3->geometry()));
+    QVERIFY(window.rect().contains(ui.Frame3()->geometry()));
 
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
-    QCOMPARE(window.Label8->text(), QStringLiteral("Show File Names only"));
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
+    QCOMPARE(ui.Label8()->text(), QStringLiteral("Show File Names only"));
     QCOMPARE(window.frameGeometry().width(), 702);
-    QVERIFY(!window.rect().intersects(window.Frame3->geometry()));
+    QVERIFY(!window.rect().intersects(ui.Frame3()->geometry()));
 
     // The caption alone decides: a window widened by hand is still widened by the first click.
     window.resize(1000, window.height());
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
     QCOMPARE(window.frameGeometry().width(), 904);
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
     QCOMPARE(window.frameGeometry().width(), 702);
 
     // While maximized the toggle does nothing.
     window.showMaximized();
-    QTRY_VERIFY(!window.Label8->isEnabled());
+    QTRY_VERIFY(!ui.Label8()->isEnabled());
     const QSize maximized = window.size();
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
-    QCOMPARE(window.Label8->text(), QStringLiteral("Show File Names only"));
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
+    QCOMPARE(ui.Label8()->text(), QStringLiteral("Show File Names only"));
     QCOMPARE(window.size(), maximized);
 }
 
@@ -294,15 +299,16 @@ void TestLayout::disabledControlsDoNothing()
     window.List_Folders_Click();
     // The walk's end reaches the window only through its event loop, so the listing still runs.
     QVERIFY(done.isEmpty());
-    QVERIFY(!window.Image6->isEnabled());
-    QTest::mouseClick(window.Image6, Qt::LeftButton);
+    const auto ui = controlsOf(window);
+    QVERIFY(!ui.Image6()->isEnabled());
+    QTest::mouseClick(ui.Image6(), Qt::LeftButton);
     QVERIFY(window.isVisible());
     QCOMPARE(chooser.count(), 0);
     QVERIFY(done.wait(20000));
 
     // Every picture and label that acts on a click, disabled.
-    const QList<QLabel*> acting = {window.Image6, window.Image2, window.Label8, window.Label4[1]};
-    const QString caption = window.Label8->text();
+    const QList<QLabel*> acting = {ui.Image6(), ui.Image2(), ui.Label8(), ui.Label4(1)};
+    const QString caption = ui.Label8()->text();
     const QSize size = window.size();
     for (QLabel* control : acting) {
         control->setEnabled(false);
@@ -312,17 +318,17 @@ void TestLayout::disabledControlsDoNothing()
     QCOMPARE(chooser.count(), 0);
     QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
     QCOMPARE(fixture.platform.shell.requests.size(), 0);
-    QCOMPARE(window.Label8->text(), caption);
+    QCOMPARE(ui.Label8()->text(), caption);
     QCOMPARE(window.size(), size);
 
     // Enabled again, each acts.
     for (QLabel* control : acting)
         control->setEnabled(true);
-    QTest::mouseClick(window.Image2, Qt::LeftButton);
+    QTest::mouseClick(ui.Image2(), Qt::LeftButton);
     QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
-    QTest::mouseClick(window.Label8, Qt::LeftButton);
-    QCOMPARE(window.Label8->text(), QStringLiteral("Hide File Names only"));
-    QTest::mouseClick(window.Image6, Qt::LeftButton);
+    QTest::mouseClick(ui.Label8(), Qt::LeftButton);
+    QCOMPARE(ui.Label8()->text(), QStringLiteral("Hide File Names only"));
+    QTest::mouseClick(ui.Image6(), Qt::LeftButton);
     QCOMPARE(chooser.count(), 1);
     QVERIFY(window.isHidden());
 }
@@ -355,9 +361,8 @@ void TestLayout::statusLabelsStayReadable()
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto fitting = [&](int i) {
-        return qobject_cast<FittingLabel*>(window.Label1[std::size_t(i)]);
-    };
+    const auto ui = controlsOf(window);
+    auto fitting = [&](int i) { return qobject_cast<FittingLabel*>(ui.Label1(i)); };
     // Each band's total and selection label.
     const struct {
         int total;
@@ -374,7 +379,7 @@ void TestLayout::statusLabelsStayReadable()
     for (FormState state : {FormState::Normal, FormState::Maximized}) {
         if (state == FormState::Maximized) {
             window.showMaximized();
-            QTRY_VERIFY(!window.Label8->isEnabled());
+            QTRY_VERIFY(!ui.Label8()->isEnabled());
         }
         for (const auto& band : bands) {
             const StatusBand* holder = fitting(band.total)->band();
@@ -425,7 +430,7 @@ void TestLayout::hintShowsOneAmpersand()
     QFETCH(Edition, edition);
     QFETCH(QString, hint);
     WindowFixture fixture(edition);
-    QCOMPARE(fixture.window->Label10->text(), hint);
+    QCOMPARE(controlsOf(*fixture.window).Label10()->text(), hint);
 }
 
 void TestLayout::productInformation()
@@ -433,7 +438,7 @@ void TestLayout::productInformation()
     QFETCH(Edition, edition);
     WindowFixture fixture(edition);
     fixture.window->show();
-    QTest::mouseClick(fixture.window->Image2, Qt::LeftButton);
+    QTest::mouseClick(controlsOf(*fixture.window).Image2(), Qt::LeftButton);
     const auto& messages = fixture.platform.dialogs.messages;
     QCOMPARE(messages.size(), 1);
     const QString expected =
@@ -499,19 +504,20 @@ void TestLayout::searchSectionCoversOnlyTheFolderChoice()
         window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.isMaximized(), maximized);
-    window.Label9Com->click();
-    QVERIFY(window.Frame1->isVisible());
+    const auto ui = controlsOf(window);
+    ui.Label9Com()->click();
+    QVERIFY(ui.Frame1()->isVisible());
 
-    const QRect section = window.Frame1->geometry();
-    QVERIFY(section.contains(window.Drive1->geometry()));
-    QVERIFY(section.contains(window.Dir1->geometry()));
+    const QRect section = ui.Frame1()->geometry();
+    QVERIFY(section.contains(ui.Drive1()->geometry()));
+    QVERIFY(section.contains(ui.Dir1()->geometry()));
     QVERIFY(window.rect().contains(section));
-    const QWidget* modes = window.Option1->parentWidget();
+    const QWidget* modes = ui.Option1()->parentWidget();
     QVERIFY(modes->isVisible() && modes->parentWidget() == &window);
     if (edition == Edition::Grid)
         QVERIFY(window.findChild<QWidget*>(QStringLiteral("Frame5"))->isVisible());
     for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (other == window.Frame1 || other == window.Drive1 || other == window.Dir1 ||
+        if (other == ui.Frame1() || other == ui.Drive1() || other == ui.Dir1() ||
             !other->isVisible())
             continue;
         QVERIFY2(!section.intersects(other->geometry()), qPrintable(other->objectName()));
@@ -527,29 +533,29 @@ void TestLayout::searchSectionShowsItsControlsWhole()
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Frame1->show();
+    const auto ui = controlsOf(window);
+    ui.Frame1()->show();
 
-    const QList<QWidget*> topToBottom = {window.Label1[8], window.Label1[7], window.List5,
-                                         window.srchFolder, window.SearchFolders};
+    const QList<QWidget*> topToBottom = {ui.Label1(8), ui.Label1(7), ui.List5(), ui.srchFolder(),
+                                         ui.SearchFolders()};
     for (qsizetype i = 0; i + 1 < topToBottom.size(); ++i)
         QVERIFY2(topToBottom[i]->geometry().bottom() < topToBottom[i + 1]->geometry().top(),
                  qPrintable(topToBottom[i]->objectName()));
-    QVERIFY(window.Label9->geometry().right() < window.srchFolder->geometry().left());
-    QCOMPARE(window.Label9->geometry().center().y(), window.srchFolder->geometry().center().y());
-    QCOMPARE(window.SearchFiles->y(), window.SearchFolders->y());
-    QVERIFY(window.SearchFolders->geometry().right() < window.SearchFiles->geometry().left());
+    QVERIFY(ui.Label9()->geometry().right() < ui.srchFolder()->geometry().left());
+    QCOMPARE(ui.Label9()->geometry().center().y(), ui.srchFolder()->geometry().center().y());
+    QCOMPARE(ui.SearchFiles()->y(), ui.SearchFolders()->y());
+    QVERIFY(ui.SearchFolders()->geometry().right() < ui.SearchFiles()->geometry().left());
 
-    const QRect room = window.Frame1->contentsRect();
-    for (QWidget* control : topToBottom + QList<QWidget*>{window.Label9, window.SearchFiles})
+    const QRect room = ui.Frame1()->contentsRect();
+    for (QWidget* control : topToBottom + QList<QWidget*>{ui.Label9(), ui.SearchFiles()})
         QVERIFY2(room.contains(control->geometry()), qPrintable(control->objectName()));
     // The heading wraps rather than being cut; the buttons' captions show whole.
-    QVERIFY(window.Label1[8]->height() >=
-            window.Label1[8]->heightForWidth(window.Label1[8]->width()));
-    for (QPushButton* button : {window.SearchFolders, window.SearchFiles})
+    QVERIFY(ui.Label1(8)->height() >= ui.Label1(8)->heightForWidth(ui.Label1(8)->width()));
+    for (QPushButton* button : {ui.SearchFolders(), ui.SearchFiles()})
         QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 4,
                  qPrintable(button->objectName()));
-    QVERIFY(window.Label9->width() >=
-            window.Label9->fontMetrics().horizontalAdvance(window.Label9->text()));
+    QVERIFY(ui.Label9()->width() >=
+            ui.Label9()->fontMetrics().horizontalAdvance(ui.Label9()->text()));
 }
 
 QTEST_MAIN(TestLayout)

@@ -99,10 +99,11 @@ void TestListingRuns::stopEndsTheListing()
     QVERIFY(window.stopListing()->isHidden());
     QVERIFY(window.walkProgress()->isHidden());
     QCOMPARE(fixture.label(3), QStringLiteral("Total Files with path: 2"));
-    QVERIFY(window.Label11->text().startsWith(QStringLiteral("Elapsed time: ")));
-    QVERIFY(!window.List_Folders->isEnabled());
-    QVERIFY(window.CreateTextFiles->isEnabled());
-    QVERIFY(window.Label9Com->isEnabled());
+    const auto ui = controlsOf(window);
+    QVERIFY(ui.Label11()->text().startsWith(QStringLiteral("Elapsed time: ")));
+    QVERIFY(!ui.List_Folders()->isEnabled());
+    QVERIFY(ui.CreateTextFiles()->isEnabled());
+    QVERIFY(ui.Label9Com()->isEnabled());
 
     QTest::keyClick(&window, Qt::Key_Escape);
     QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
@@ -148,7 +149,7 @@ void TestListingRuns::countsStayDuringTheLimitMessage()
     QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
     QCOMPARE(shown, QStringLiteral("Folders: 0  Files: 32767"));
     auto& list = static_cast<Tavrolin&>(window);
-    QCOMPARE(list.List3->listCount(), 32767);
+    QCOMPARE(controlsOf(list).List3()->listCount(), 32767);
     QVERIFY(window.walkProgress()->isHidden());
 }
 

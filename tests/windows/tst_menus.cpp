@@ -61,14 +61,15 @@ void press(QAbstractItemView* view, Qt::MouseButton button, QPoint at)
 int positionOf(const MainWindowCore& window, bool folders, const QByteArray& path)
 {
     if (auto* list = qobject_cast<const Tavrolin*>(&window)) {
-        const ListBox* paths = folders ? list->List1 : list->List3;
+        const ListBox* paths = folders ? controlsOf(*list).List1() : controlsOf(*list).List3();
         for (int i = 0; i < paths->listCount(); ++i)
             if (paths->entry(i) == path)
                 return i;
         return -1;
     }
     const auto& grid = static_cast<const TavrolinMSF&>(window);
-    const FlexGrid* paths = folders ? grid.MSFlexGrid1 : grid.MSFlexGrid3;
+    const FlexGrid* paths =
+        folders ? controlsOf(grid).MSFlexGrid1() : controlsOf(grid).MSFlexGrid3();
     for (int i = 0; i < paths->rows(); ++i)
         if (paths->textAt(i) == path)
             return i;
@@ -217,14 +218,15 @@ void TestMenus::captions()
     QFETCH(QList<MenuItemRow>, fileItems);
     WindowFixture fixture(edition);
     MainWindowCore& window = *fixture.window;
-    QCOMPARE(window.mnuPopUp2, window.findChild<QMenu*>(QStringLiteral("mnuPopUp2")));
-    QCOMPARE(window.mnuPopUp, window.findChild<QMenu*>(QStringLiteral("mnuPopUp")));
-    QCOMPARE(window.mnuPopUp2->title(), folderTitle);
-    QCOMPARE(itemsOf(window.mnuPopUp2), folderItems);
-    QCOMPARE(window.mnuPopUp->title(), fileTitle);
-    QCOMPARE(itemsOf(window.mnuPopUp), fileItems);
+    const auto ui = controlsOf(window);
+    QCOMPARE(ui.mnuPopUp2(), window.findChild<QMenu*>(QStringLiteral("mnuPopUp2")));
+    QCOMPARE(ui.mnuPopUp(), window.findChild<QMenu*>(QStringLiteral("mnuPopUp")));
+    QCOMPARE(ui.mnuPopUp2()->title(), folderTitle);
+    QCOMPARE(itemsOf(ui.mnuPopUp2()), folderItems);
+    QCOMPARE(ui.mnuPopUp()->title(), fileTitle);
+    QCOMPARE(itemsOf(ui.mnuPopUp()), fileItems);
     // Label4(1) names the same folder.
-    QVERIFY(window.Label4[1]->text().contains(m_home.path() + QStringLiteral("/Kelvarin")));
+    QVERIFY(ui.Label4(1)->text().contains(m_home.path() + QStringLiteral("/Kelvarin")));
 }
 
 // Where a press lands in a list: on an entry's centre, on the line it shares with the next
@@ -290,13 +292,14 @@ void TestMenus::listRightClick()
     MenuRecorder menus(window);
 
     const bool folders = list == QLatin1String("List2");
-    ListBox* box = folders ? window.List2 : window.List3;
+    const auto ui = controlsOf(window);
+    ListBox* box = folders ? ui.List2() : ui.List3();
     QVERIFY(box->listCount() == 6);
     if (leftClickFirst == -2)
         box->setListIndex(-1);
     else if (leftClickFirst >= 0)
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, entryCentre(box, leftClickFirst));
-    const QString labelBefore = window.Label1[folders ? 5 : 6]->text();
+    const QString labelBefore = ui.Label1(folders ? 5 : 6)->text();
     const int before = box->listIndex();
 
     const QRect item = box->itemRect(entry);
@@ -315,19 +318,19 @@ void TestMenus::listRightClick()
     if (!menu.isEmpty())
         QCOMPARE(menus.positions[0], box->viewport()->mapToGlobal(at));
     if (selected == before) {
-        QCOMPARE(window.Label1[folders ? 5 : 6]->text(), labelBefore);
+        QCOMPARE(ui.Label1(folders ? 5 : 6)->text(), labelBefore);
         return;
     }
     const QString selection = QStringLiteral("Selected: ") + QString::number(selected + 1);
     if (folders) {
-        QCOMPARE(window.Label1[5]->text(), selection);
-        QCOMPARE(window.Text1->path(), window.List1->entry(selected));
-        QCOMPARE(window.List1->listIndex(), 0); // the folder-path list is not coupled
+        QCOMPARE(ui.Label1(5)->text(), selection);
+        QCOMPARE(ui.Text1()->path(), ui.List1()->entry(selected));
+        QCOMPARE(ui.List1()->listIndex(), 0); // the folder-path list is not coupled
     } else {
-        QCOMPARE(window.Label1[6]->text(), selection);
-        QCOMPARE(window.Label1[2]->text(), selection);
-        QCOMPARE(window.List4->listIndex(), selected);
-        QCOMPARE(window.Text2->path(), window.List3->entry(selected));
+        QCOMPARE(ui.Label1(6)->text(), selection);
+        QCOMPARE(ui.Label1(2)->text(), selection);
+        QCOMPARE(ui.List4()->listIndex(), selected);
+        QCOMPARE(ui.Text2()->path(), ui.List3()->entry(selected));
     }
 }
 
@@ -341,11 +344,12 @@ void TestMenus::rightClickHitsOnlyWhatIsInView()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     MenuRecorder menus(window);
-    window.List3->verticalScrollBar()->setValue(window.List3->verticalScrollBar()->maximum());
-    const int firstInView = window.List3->indexAt(QPoint(5, 2)).row();
+    const auto ui = controlsOf(window);
+    ui.List3()->verticalScrollBar()->setValue(ui.List3()->verticalScrollBar()->maximum());
+    const int firstInView = ui.List3()->indexAt(QPoint(5, 2)).row();
     QVERIFY(firstInView > 0);
-    press(window.List3, Qt::RightButton, QPoint(5, 2));
-    QCOMPARE(window.List3->listIndex(), firstInView);
+    press(ui.List3(), Qt::RightButton, QPoint(5, 2));
+    QCOMPARE(ui.List3()->listIndex(), firstInView);
     QCOMPARE(menus.opened, QStringList{QStringLiteral("mnuPopUp")});
 }
 
@@ -372,19 +376,20 @@ void TestMenus::fileListsFollowEachOther()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // From another entry, so the click changes the selection.
-    window.List3->setListIndex(entry == 2 ? 3 : 2);
-    ListBox* list = clicked == QLatin1String("List3") ? window.List3 : window.List4;
+    const auto ui = controlsOf(window);
+    ui.List3()->setListIndex(entry == 2 ? 3 : 2);
+    ListBox* list = clicked == QLatin1String("List3") ? ui.List3() : ui.List4();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entryCentre(list, entry));
 
     const QString selection = QStringLiteral("Selected: ") + QString::number(entry + 1);
-    const QByteArray path = window.List3->entry(entry);
-    QCOMPARE(window.List3->listIndex(), entry);
-    QCOMPARE(window.List4->listIndex(), entry);
-    QCOMPARE(window.Label1[6]->text(), selection);
-    QCOMPARE(window.Label1[2]->text(), selection);
-    QCOMPARE(window.Text2->path(), path);
-    QCOMPARE(window.List3->toolTip(), displayText(path));
-    QCOMPARE(window.List4->toolTip(), displayText(path));
+    const QByteArray path = ui.List3()->entry(entry);
+    QCOMPARE(ui.List3()->listIndex(), entry);
+    QCOMPARE(ui.List4()->listIndex(), entry);
+    QCOMPARE(ui.Label1(6)->text(), selection);
+    QCOMPARE(ui.Label1(2)->text(), selection);
+    QCOMPARE(ui.Text2()->path(), path);
+    QCOMPARE(ui.List3()->toolTip(), displayText(path));
+    QCOMPARE(ui.List4()->toolTip(), displayText(path));
 }
 
 void TestMenus::noMenuOnTheOtherLists_data()
@@ -407,7 +412,7 @@ void TestMenus::noMenuOnTheOtherLists()
     fixture.tree.file("d/x", 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.srchFolder->setText(QStringLiteral("x"));
+    controlsOf(window).srchFolder()->setText(QStringLiteral("x"));
     window.SearchFiles_Click(); // something in List5
     MenuRecorder menus(window);
     auto* view = window.findChild<QAbstractItemView*>(control);
@@ -445,16 +450,17 @@ void TestMenus::gridRightClickKeepsTheCurrentRow()
     MenuRecorder menus(window);
     auto* clicked = window.findChild<FlexGrid*>(grid);
     QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, entryCentre(clicked, 2));
-    const QByteArray text1 = window.Text1->path();
-    const QByteArray text2 = window.Text2->path();
+    const auto ui = controlsOf(window);
+    const QByteArray text1 = ui.Text1()->path();
+    const QByteArray text2 = ui.Text2()->path();
 
     const QPoint at = entryCentre(clicked, 11);
     press(clicked, Qt::RightButton, at);
     QCOMPARE(menus.opened, QStringList{menu});
     QCOMPARE(menus.positions[0], clicked->viewport()->mapToGlobal(at));
     QCOMPARE(clicked->row(), 2);
-    QCOMPARE(window.Text1->path(), text1);
-    QCOMPARE(window.Text2->path(), text2);
+    QCOMPARE(ui.Text1()->path(), text1);
+    QCOMPARE(ui.Text2()->path(), text2);
     menus.choose(serialItem);
     QCOMPARE(fixture.platform.dialogs.texts(),
              QStringList{QStringLiteral("List Serial Number of the Selected Item is 3")});
@@ -508,8 +514,9 @@ void TestMenus::menuKeyOpensTheMenu()
     auto* view = window.findChild<QAbstractItemView*>(control);
     QVERIFY(view);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entryCentre(view, 2));
-    const QByteArray text1 = window.Text1->path();
-    const QByteArray text2 = window.Text2->path();
+    const auto ui = controlsOf(window);
+    const QByteArray text1 = ui.Text1()->path();
+    const QByteArray text2 = ui.Text2()->path();
 
     QTest::keyClick(view, Qt::Key(key), modifiers);
     QCOMPARE(menus.opened, menu.isEmpty() ? QStringList() : QStringList{menu});
@@ -517,8 +524,8 @@ void TestMenus::menuKeyOpensTheMenu()
         return;
     QCOMPARE(menus.positions[0], view->viewport()->mapToGlobal(entryCentre(view, 2)));
     QCOMPARE(view->currentIndex().row(), 2);
-    QCOMPARE(window.Text1->path(), text1);
-    QCOMPARE(window.Text2->path(), text2);
+    QCOMPARE(ui.Text1()->path(), text1);
+    QCOMPARE(ui.Text2()->path(), text2);
 }
 
 void TestMenus::gridCommandsOnAnEmptyGrid()
@@ -527,12 +534,13 @@ void TestMenus::gridCommandsOnAnEmptyGrid()
     fixture.tree.file("d/x", 1);
     fixture.list();
     auto& window = static_cast<TavrolinMSF&>(*fixture.window);
-    window.Dir1->setPath(fixture.tree.path("d")); // empties the grids
-    QCOMPARE(window.MSFlexGrid3->rows(), 0);
+    const auto ui = controlsOf(window);
+    ui.Dir1()->setPath(fixture.tree.path("d")); // empties the grids
+    QCOMPARE(ui.MSFlexGrid3()->rows(), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     MenuRecorder menus(window);
-    for (FlexGrid* grid : {window.MSFlexGrid2, window.MSFlexGrid3}) {
+    for (FlexGrid* grid : {ui.MSFlexGrid2(), ui.MSFlexGrid3()}) {
         press(grid, Qt::RightButton, QPoint(10, 10));
         QVERIFY(menus.last);
         for (QAction* item : menus.last->actions())
@@ -628,7 +636,8 @@ void TestMenus::commands()
     fixture.tree.file("Data/Docs/a/z", 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.Option1->setChecked(true); // Open mode
+    const auto ui = controlsOf(window);
+    ui.Option1()->setChecked(true); // Open mode
     QVERIFY(QDir().mkpath(m_home.path() + QStringLiteral("/Kelvarin")));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -638,15 +647,17 @@ void TestMenus::commands()
         QLocale::setDefault(QLocale(locale));
     auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(before); });
 
-    const bool folderMenu = window.mnuPopUp2->findChild<QAction*>(item) != nullptr;
+    const bool folderMenu = ui.mnuPopUp2()->findChild<QAction*>(item) != nullptr;
     const QByteArray path = picked.isEmpty() ? QByteArray() : fixture.tree.path(picked);
     const int position = picked.isEmpty() ? 3 : positionOf(window, folderMenu, path);
     QVERIFY(position >= 0);
     auto* list = qobject_cast<Tavrolin*>(&window);
     auto* grid = qobject_cast<TavrolinMSF*>(&window);
+    const auto gridUi = controlsOf(*grid);
+    const auto listUi = controlsOf(*list);
     QAbstractItemView* view =
-        list ? static_cast<QAbstractItemView*>(folderMenu ? list->List2 : list->List3)
-             : (folderMenu ? grid->MSFlexGrid2 : grid->MSFlexGrid3);
+        list ? static_cast<QAbstractItemView*>(folderMenu ? listUi.List2() : listUi.List3())
+             : (folderMenu ? gridUi.MSFlexGrid2() : gridUi.MSFlexGrid3());
     view->scrollTo(view->model()->index(position, 0));
     if (grid) // the grid's menu acts on the row of the last left click
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entryCentre(view, position));
@@ -657,8 +668,8 @@ void TestMenus::commands()
 
     if (item.contains(QLatin1String("Contents")))
         fixture.platform.dialogs.type(QStringLiteral("saved"));
-    const QByteArray text1 = window.Text1->path();
-    const QByteArray text2 = window.Text2->path();
+    const QByteArray text1 = ui.Text1()->path();
+    const QByteArray text2 = ui.Text2()->path();
     menus.choose(item);
 
     QList<RecordingShell::Request> requests;
@@ -688,8 +699,8 @@ void TestMenus::commands()
         QCOMPARE(fixture.platform.dialogs.messages.last().icon, MessageIcon::Information);
     }
     // The commands change no path box, and the media panel stays hidden.
-    QCOMPARE(window.Text1->path(), text1);
-    QCOMPARE(window.Text2->path(), text2);
+    QCOMPARE(ui.Text1()->path(), text1);
+    QCOMPARE(ui.Text2()->path(), text2);
     auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
                                                                       : QStringLiteral("Frame7"));
     QVERIFY(panel->isHidden());
@@ -746,10 +757,11 @@ void TestMenus::commandsRightAfterListing()
     menus.choose(item);
     QByteArray expected;
     if (auto* list = qobject_cast<Tavrolin*>(&window))
-        expected = folder ? list->List1->entry(0) : list->List3->entry(0);
+        expected =
+            folder ? controlsOf(*list).List1()->entry(0) : controlsOf(*list).List3()->entry(0);
     else
-        expected = folder ? static_cast<TavrolinMSF&>(window).MSFlexGrid1->textAt(0)
-                          : static_cast<TavrolinMSF&>(window).MSFlexGrid3->textAt(0);
+        expected = folder ? controlsOf(static_cast<TavrolinMSF&>(window)).MSFlexGrid1()->textAt(0)
+                          : controlsOf(static_cast<TavrolinMSF&>(window)).MSFlexGrid3()->textAt(0);
     QVERIFY(!expected.isEmpty());
     if (shellKind < 0) {
         const QString copy =
@@ -782,22 +794,26 @@ GoToPair pairOf(TavrolinMSF& window, GoTo which)
 {
     switch (which) {
     case GoTo::Folder:
-        return {window.GoToFolder, window.Text4, window.MSFlexGrid2,
-                window.Label1[5],  window.Text1, window.MSFlexGrid1};
+        return {controlsOf(window).GoToFolder(),  controlsOf(window).Text4(),
+                controlsOf(window).MSFlexGrid2(), controlsOf(window).Label1(5),
+                controlsOf(window).Text1(),       controlsOf(window).MSFlexGrid1()};
     case GoTo::FilePath:
-        return {window.GoToFilePath, window.Text3, window.MSFlexGrid3,
-                window.Label1[6],    window.Text2, window.MSFlexGrid3};
+        return {controlsOf(window).GoToFilePath(), controlsOf(window).Text3(),
+                controlsOf(window).MSFlexGrid3(),  controlsOf(window).Label1(6),
+                controlsOf(window).Text2(),        controlsOf(window).MSFlexGrid3()};
     case GoTo::File:
         break;
     }
-    return {window.GoToFile,  window.Text5, window.MSFlexGrid4,
-            window.Label1[2], window.Text2, window.MSFlexGrid3};
+    return {controlsOf(window).GoToFile(),    controlsOf(window).Text5(),
+            controlsOf(window).MSFlexGrid4(), controlsOf(window).Label1(2),
+            controlsOf(window).Text2(),       controlsOf(window).MSFlexGrid3()};
 }
 
 GridState stateOf(const TavrolinMSF& window, const GoToPair& pair)
 {
-    return {pair.grid->row(),     pair.grid->topRow(),  pair.label->text(),
-            window.Text1->path(), window.Text2->path(), window.Label8->text()};
+    const auto ui = controlsOf(window);
+    return {pair.grid->row(),   pair.grid->topRow(), pair.label->text(),
+            ui.Text1()->path(), ui.Text2()->path(),  ui.Label8()->text()};
 }
 
 // A grid edition window with 40 folders and 60 files, shown so that its grids scroll.
@@ -884,7 +900,7 @@ void TestMenus::goTo()
     QCOMPARE(pair.pathBox->path(), pair.pathGrid->textAt(row));
     QCOMPARE(pair.grid->cellForeColor(), QColor(Qt::white)); // highlighted as by a click
     if (which == GoTo::File)
-        QCOMPARE(window.MSFlexGrid3->row(), row);
+        QCOMPARE(controlsOf(window).MSFlexGrid3()->row(), row);
 }
 
 void TestMenus::goToFileWidensANormalWindow_data()
@@ -908,15 +924,16 @@ void TestMenus::goToFileWidensANormalWindow()
         QTRY_VERIFY(window.isMaximized());
     }
     const QSize before = window.size();
-    window.Text5->setText(text);
+    const auto ui = controlsOf(window);
+    ui.Text5()->setText(text);
     window.GoToFile_Click();
     if (maximized) {
         QCOMPARE(window.size(), before);
-        QCOMPARE(window.Label8->text(), QStringLiteral("Show File Names only"));
+        QCOMPARE(ui.Label8()->text(), QStringLiteral("Show File Names only"));
     } else {
         QCOMPARE(window.frameGeometry().width(), 904);
         QCOMPARE(window.height(), before.height());
-        QCOMPARE(window.Label8->text(), QStringLiteral("Hide File Names only"));
+        QCOMPARE(ui.Label8()->text(), QStringLiteral("Hide File Names only"));
     }
 }
 

@@ -36,9 +36,10 @@ struct ListingViews {
 ListingViews viewsOf(MainWindowCore& window)
 {
     if (auto* list = qobject_cast<Tavrolin*>(&window))
-        return {list->List2, list->List3, list->List4};
+        return {controlsOf(*list).List2(), controlsOf(*list).List3(), controlsOf(*list).List4()};
     auto& grid = static_cast<TavrolinMSF&>(window);
-    return {grid.MSFlexGrid2, grid.MSFlexGrid3, grid.MSFlexGrid4};
+    return {controlsOf(grid).MSFlexGrid2(), controlsOf(grid).MSFlexGrid3(),
+            controlsOf(grid).MSFlexGrid4()};
 }
 
 QStringList shownRows(const QAbstractItemView* view)
@@ -148,8 +149,9 @@ void TestReadable::lineBreaksShowAsSigns()
     const QByteArray bytes = root + "/two\nlines/in\rside.txt";
     click(views.filePaths, 1 - row); // a listing selects the first entry: come from the other
     click(views.filePaths, row);
-    QCOMPARE(window.Text2->text(), path);
-    QCOMPARE(window.Text2->path(), bytes);
+    const auto ui = controlsOf(window);
+    QCOMPARE(ui.Text2()->text(), path);
+    QCOMPARE(ui.Text2()->path(), bytes);
     QCOMPARE(views.filePaths->toolTip(), path);
     window.OpenThisFile_Click();
     QCOMPARE(fixture.platform.shell.requests.size(), 1);
@@ -167,16 +169,16 @@ void TestReadable::lineBreaksShowAsSigns()
 
     QCOMPARE(views.folderSizes->model()->rowCount(), 1);
     click(views.folderSizes, 0);
-    QCOMPARE(window.Text1->text(), shownRoot + u'/' + folder);
-    QCOMPARE(window.Text1->path(), root + "/two\nlines");
+    QCOMPARE(ui.Text1()->text(), shownRoot + u'/' + folder);
+    QCOMPARE(ui.Text1()->path(), root + "/two\nlines");
     window.OpenFolder_Click();
     QCOMPARE(fixture.platform.shell.requests.last().path, root + "/two\nlines");
 
     // The parent folder's label and the folder box.
-    window.Dir1->setPath(root + "/two\nlines");
-    QCOMPARE(window.Label2->text(), shownRoot + u'/' + folder);
+    ui.Dir1()->setPath(root + "/two\nlines");
+    QCOMPARE(ui.Label2()->text(), shownRoot + u'/' + folder);
     QCOMPARE(window.parentFolder(), root + "/two\nlines");
-    QTRY_COMPARE(window.Dir1->currentIndex().data().toString(), folder);
+    QTRY_COMPARE(ui.Dir1()->currentIndex().data().toString(), folder);
     QCOMPARE(fixture.platform.dialogs.unexpected, 0);
 }
 
@@ -185,9 +187,10 @@ void TestReadable::signsAreDrawnFromAFont()
     WindowFixture fixture(Edition::List);
     const auto& window = static_cast<Tavrolin&>(*fixture.window);
     const QString signs = kCrSign + QStringLiteral("a") + kLfSign;
+    const auto ui = controlsOf(window);
     for (const QWidget* control :
-         {static_cast<QWidget*>(window.List3), static_cast<QWidget*>(window.Text2),
-          static_cast<QWidget*>(window.Label2)})
+         {static_cast<QWidget*>(ui.List3()), static_cast<QWidget*>(ui.Text2()),
+          static_cast<QWidget*>(ui.Label2())})
         QVERIFY2(everyGlyphDrawn(control->font(), signs), qPrintable(control->objectName()));
 }
 
@@ -242,7 +245,7 @@ void TestReadable::goToBoxesShowTheStartOfTheirNumber()
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, number);
-        window.GoToFolder->setFocus();
+        controlsOf(window).GoToFolder()->setFocus();
         return edit->grab().toImage();
     };
     const QString longNumber = QStringLiteral("1000000000000000");
@@ -258,10 +261,11 @@ void TestReadable::goToButtonsSayWhichListTheyGoTo()
 {
     WindowFixture fixture(Edition::Grid);
     const auto& window = static_cast<TavrolinMSF&>(*fixture.window);
+    const auto ui = controlsOf(window);
     const std::pair<QWidget*, const FlexGrid*> pairs[] = {
-        {window.GoToFolder, window.MSFlexGrid2},   {window.Text4, window.MSFlexGrid2},
-        {window.GoToFilePath, window.MSFlexGrid3}, {window.Text3, window.MSFlexGrid3},
-        {window.GoToFile, window.MSFlexGrid4},     {window.Text5, window.MSFlexGrid4}};
+        {ui.GoToFolder(), ui.MSFlexGrid2()},   {ui.Text4(), ui.MSFlexGrid2()},
+        {ui.GoToFilePath(), ui.MSFlexGrid3()}, {ui.Text3(), ui.MSFlexGrid3()},
+        {ui.GoToFile(), ui.MSFlexGrid4()},     {ui.Text5(), ui.MSFlexGrid4()}};
     QStringList descriptions;
     for (const auto& [control, grid] : pairs) {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
@@ -271,9 +275,9 @@ void TestReadable::goToButtonsSayWhichListTheyGoTo()
         descriptions << description;
     }
     // The two buttons and boxes that read "Go To File at #" tell their lists apart.
-    QCOMPARE(QAccessible::queryAccessibleInterface(window.GoToFile)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(ui.GoToFile())->text(QAccessible::Name),
              QStringLiteral("Go To File at #"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(window.GoToFilePath)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(ui.GoToFilePath())->text(QAccessible::Name),
              QStringLiteral("Go To File at #"));
     QVERIFY(descriptions[2] != descriptions[4]);
     QVERIFY(descriptions[3] != descriptions[5]);

@@ -19,9 +19,10 @@ constexpr int kFolders = 60;
 std::array<QAbstractItemView*, 3> listingViews(MainWindowCore& window)
 {
     if (auto* list = dynamic_cast<Tavrolin*>(&window))
-        return {list->List2, list->List3, list->List4};
+        return {controlsOf(*list).List2(), controlsOf(*list).List3(), controlsOf(*list).List4()};
     auto& grid = static_cast<TavrolinMSF&>(window);
-    return {grid.MSFlexGrid2, grid.MSFlexGrid3, grid.MSFlexGrid4};
+    return {controlsOf(grid).MSFlexGrid2(), controlsOf(grid).MSFlexGrid3(),
+            controlsOf(grid).MSFlexGrid4()};
 }
 
 void clickRow(QAbstractItemView* view, int row)
@@ -41,18 +42,19 @@ void prepare(WindowFixture& fixture)
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Label9Com->click();
+    controlsOf(window).Label9Com()->click();
 }
 
 // Runs a search for `text` and clicks its only result line; the row it chose in `view`.
 int chooseOnlyResult(MainWindowCore& window, QPushButton* search, const QString& text,
                      QAbstractItemView* view)
 {
-    window.srchFolder->setText(text);
+    const auto ui = controlsOf(window);
+    ui.srchFolder()->setText(text);
     search->click();
-    if (window.List5->listCount() != 1)
+    if (ui.List5()->listCount() != 1)
         return -1;
-    clickRow(window.List5, 0);
+    clickRow(ui.List5(), 0);
     return view->currentIndex().row();
 }
 
@@ -119,9 +121,10 @@ void TestResultRows::folderResultShowsAsTheSelectedRow()
     MainWindowCore& window = *fixture.window;
     QAbstractItemView* folders = listingViews(window)[0];
     const QString name = nameNearTheEnd(folders);
-    const int row = chooseOnlyResult(window, window.SearchFolders, name, folders);
+    const auto ui = controlsOf(window);
+    const int row = chooseOnlyResult(window, ui.SearchFolders(), name, folders);
     QCOMPARE(row, folders->model()->rowCount() - 3);
-    QCOMPARE(window.Text1->path(), fixture.tree.path(name.trimmed().toUtf8()));
+    QCOMPARE(ui.Text1()->path(), fixture.tree.path(name.trimmed().toUtf8()));
     QVERIFY(rowInView(folders, row));
     QVERIFY(selectedToAssistiveTools(folders, row));
     QVERIFY(drawnHighlighted(folders, row));
@@ -135,8 +138,8 @@ void TestResultRows::fileResultScrollsIntoView()
     prepare(fixture);
     MainWindowCore& window = *fixture.window;
     const auto views = listingViews(window);
-    const int row =
-        chooseOnlyResult(window, window.SearchFiles, nameNearTheEnd(views[2]), views[1]);
+    const int row = chooseOnlyResult(window, controlsOf(window).SearchFiles(),
+                                     nameNearTheEnd(views[2]), views[1]);
     QCOMPARE(row, views[1]->model()->rowCount() - 3);
     QVERIFY(rowInView(views[1], row));
     QCOMPARE(views[2]->currentIndex().row(), row);
@@ -150,9 +153,10 @@ void TestResultRows::selectedRowGivesWayToAClick()
     WindowFixture fixture(Edition::Grid);
     prepare(fixture);
     auto& window = static_cast<TavrolinMSF&>(*fixture.window);
-    FlexGrid* folders = window.MSFlexGrid2;
+    const auto ui = controlsOf(window);
+    FlexGrid* folders = ui.MSFlexGrid2();
     const int chosen =
-        chooseOnlyResult(window, window.SearchFolders, nameNearTheEnd(folders), folders);
+        chooseOnlyResult(window, ui.SearchFolders(), nameNearTheEnd(folders), folders);
     QVERIFY(chosen >= 0);
     const int clicked = folders->rowAt(folders->viewport()->height() / 2);
     QVERIFY(clicked >= 0 && clicked != chosen);

@@ -45,13 +45,14 @@ void TestWindowDialogs::everyBoxOpensOverItsWindow()
     dialogs.answer(Answer::No);
     window.CreateTextFiles_Click();
     // "saved successfully", then the question and "replaced successfully".
-    choose(window.mnuPopUp, saveFile);
+    const auto ui = controlsOf(window);
+    choose(ui.mnuPopUp(), saveFile);
     dialogs.answer(Answer::Yes);
-    choose(window.mnuPopUp, saveFile);
+    choose(ui.mnuPopUp(), saveFile);
     // The folder copy's progress and result, then its question.
-    choose(window.mnuPopUp2, "CopyFolders");
+    choose(ui.mnuPopUp2(), "CopyFolders");
     dialogs.answer(Answer::YesToAll);
-    choose(window.mnuPopUp2, "CopyFolders");
+    choose(ui.mnuPopUp2(), "CopyFolders");
 
     QVERIFY(dialogs.scriptUsedUp());
     QCOMPARE(dialogs.unexpected, 0);

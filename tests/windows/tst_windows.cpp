@@ -50,8 +50,9 @@ struct CommandStates {
 
 CommandStates statesOf(const MainWindowCore& window)
 {
-    return {window.List_Folders->isEnabled(), window.CreateTextFiles->isEnabled(),
-            window.Label9Com->isEnabled()};
+    const auto ui = controlsOf(window);
+    return {ui.List_Folders()->isEnabled(), ui.CreateTextFiles()->isEnabled(),
+            ui.Label9Com()->isEnabled()};
 }
 
 } // namespace
@@ -197,12 +198,13 @@ void TestWindows::chooserGoAndReturn()
     QVERIFY(!options.isVisible());
     QCOMPARE(list->windowTitle(), QStringLiteral("TAVROLIN (Short Version)"));
     QCOMPARE(list->parentFolder(), tree.root());
-    QCOMPARE(list->Label11->text(), QStringLiteral("Execution Time in msec"));
+    const auto listUi = controlsOf(*list);
+    QCOMPARE(listUi.Label11()->text(), QStringLiteral("Execution Time in msec"));
     QVERIFY(options.Option2->isChecked());
 
     // Back to the chooser: the window is hidden, not closed, and comes back as it was.
-    list->Text2->setPath("kept");
-    QTest::mouseClick(list->Image6, Qt::LeftButton);
+    listUi.Text2()->setPath("kept");
+    QTest::mouseClick(listUi.Image6(), Qt::LeftButton);
     QVERIFY(!list->isVisible());
     QVERIFY(options.isVisible());
     QVERIFY(!options.Option1[0]->isChecked() && !options.Option1[1]->isChecked());
@@ -214,7 +216,7 @@ void TestWindows::chooserGoAndReturn()
     QVERIFY(options.isVisible());
     options.Option1[0]->click();
     QCOMPARE(options.listEdition(), list);
-    QCOMPARE(list->Text2->path(), QByteArray("kept"));
+    QCOMPARE(listUi.Text2()->path(), QByteArray("kept"));
     QCOMPARE(platform.dialogs.unexpected, 0);
 }
 
@@ -267,7 +269,7 @@ void TestWindows::cutShortListingSaysSo()
     QVERIFY2(total.startsWith(QStringLiteral("Total Files: ")), qPrintable(total));
     const int listed = total.mid(13).toInt();
     QVERIFY2(listed > 0 && listed < 100, qPrintable(total));
-    QVERIFY(fixture.window->CreateTextFiles->isEnabled());
+    QVERIFY(controlsOf(*fixture.window).CreateTextFiles()->isEnabled());
 }
 
 // The wait pointer shows over the window, its text boxes included, while a listing runs.
@@ -284,7 +286,8 @@ void TestWindows::waitPointerWhileListing()
         released.wait();
         return sbBrowseAll(folder, options);
     });
-    const Qt::CursorShape textPointer = window.srchFolder->cursor().shape();
+    const auto ui = controlsOf(window);
+    const Qt::CursorShape textPointer = ui.srchFolder()->cursor().shape();
     QSignalSpy done(&window, &MainWindowCore::listingFinished);
     window.List_Folders_Click();
     QCOMPARE(window.cursor().shape(), Qt::WaitCursor);
@@ -294,7 +297,7 @@ void TestWindows::waitPointerWhileListing()
     release->set_value();
     QVERIFY(done.wait(20000));
     QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(window.srchFolder->cursor().shape(), textPointer);
+    QCOMPARE(ui.srchFolder()->cursor().shape(), textPointer);
 }
 
 // While a walk runs, what would change the parent folder or read the listing is disabled, and
@@ -350,52 +353,53 @@ void TestWindows::stateTable()
     fixture.tree.folder("other");
     MainWindowCore& window = *fixture.window;
     auto* gridPanel = window.findChild<QWidget*>(QStringLiteral("Frame5"));
+    const auto ui = controlsOf(window);
     auto expectEmpty = [&] {
         const CommandStates states = statesOf(window);
         QVERIFY(states.listFolders && !states.createTextFiles && !states.label9Com);
         if (edition == Edition::Grid) {
-            QVERIFY(!window.Image1->isHidden());
+            QVERIFY(!ui.Image1()->isHidden());
             QVERIFY(gridPanel->isHidden());
         }
     };
 
     // After load: Empty.
     expectEmpty();
-    QCOMPARE(window.Label2->text(), QString::fromUtf8(fixture.tree.root()));
-    QCOMPARE(window.Label11->text(), QStringLiteral("Execution Time in msec"));
+    QCOMPARE(ui.Label2()->text(), QString::fromUtf8(fixture.tree.root()));
+    QCOMPARE(ui.Label11()->text(), QStringLiteral("Execution Time in msec"));
 
     // Listing: Listed.
     fixture.list();
     CommandStates states = statesOf(window);
     QVERIFY(!states.listFolders && states.createTextFiles && states.label9Com);
     if (edition == Edition::Grid) {
-        QVERIFY(window.Image1->isHidden());
+        QVERIFY(ui.Image1()->isHidden());
         QVERIFY(!gridPanel->isHidden());
     }
 
     // Folder change: Empty again.
-    window.Dir1->setPath(fixture.tree.path("other"));
+    ui.Dir1()->setPath(fixture.tree.path("other"));
     QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
     expectEmpty();
 
     // A volume that cannot be read: Drive unavailable once it has said so, the parent folder
     // stays.
-    window.Drive1->setCurrentIndex(1);
-    QTRY_VERIFY(window.Dir1->isHidden());
+    ui.Drive1()->setCurrentIndex(1);
+    QTRY_VERIFY(ui.Dir1()->isHidden());
     states = statesOf(window);
     QVERIFY(!states.listFolders && !states.createTextFiles && !states.label9Com);
-    QVERIFY(window.Dir1->isHidden());
+    QVERIFY(ui.Dir1()->isHidden());
     QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
-    QCOMPARE(window.Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(ui.Label4(3)->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
 
     // A readable volume again: Empty, on the folder last shown there.
-    window.Drive1->setCurrentIndex(0);
+    ui.Drive1()->setCurrentIndex(0);
     expectEmpty();
-    QVERIFY(!window.Dir1->isHidden());
+    QVERIFY(!ui.Dir1()->isHidden());
     QCOMPARE(window.parentFolder(), fixture.tree.path("other"));
-    QCOMPARE(window.CurrentDrive, QString::fromUtf8(fixture.tree.root()));
+    QCOMPARE(window.variables().CurrentDrive, QString::fromUtf8(fixture.tree.root()));
     // The path keeps its own case.
-    QCOMPARE(window.Label4[3]->text(),
+    QCOMPARE(ui.Label4(3)->text(),
              u' ' + QString::fromUtf8(fixture.tree.root()) + QStringLiteral(": HD DRIVE "));
     QCOMPARE(fixture.platform.dialogs.messages.size(), 0);
 }
@@ -485,13 +489,14 @@ void TestWindows::labelsAfterListing()
     MainWindowCore& window = *fixture.window;
     for (int i = 0; i < 7; ++i)
         QCOMPARE(fixture.label(i), labels[i]);
-    QCOMPARE(window.Label11->text(), QStringLiteral("Elapsed time: 1.234 sec"));
-    QVERIFY(window.Text2->path().isEmpty());
+    const auto ui = controlsOf(window);
+    QCOMPARE(ui.Label11()->text(), QStringLiteral("Elapsed time: 1.234 sec"));
+    QVERIFY(ui.Text2()->path().isEmpty());
     if (text1HoldsFirstFolder) {
         auto* list1 = window.findChild<ListBox*>(QStringLiteral("List1"));
-        QCOMPARE(window.Text1->path(), list1->entry(0));
+        QCOMPARE(ui.Text1()->path(), list1->entry(0));
     } else {
-        QVERIFY(window.Text1->path().isEmpty());
+        QVERIFY(ui.Text1()->path().isEmpty());
     }
     if (folders == 0) {
         const QString folderLists[] = {
@@ -508,8 +513,8 @@ void TestWindows::labelsAfterListing()
             }
         }
     }
-    QVERIFY(window.CreateTextFiles->isEnabled());
-    QCOMPARE(window.FolderCount, 0);
+    QVERIFY(ui.CreateTextFiles()->isEnabled());
+    QCOMPARE(window.variables().FolderCount, 0);
 }
 
 // The tick count wraps to 0 every 49.7 days: a listing that starts before the wrap and ends
@@ -522,7 +527,8 @@ void TestWindows::elapsedTimeAcrossTheTickCountsWrap()
     fixture.platform.clock.next = 0xFFFFFF00u;
     fixture.platform.clock.step = 768;
     fixture.list();
-    QCOMPARE(fixture.window->Label11->text(), QStringLiteral("Elapsed time: 0.768 sec"));
+    QCOMPARE(controlsOf(*fixture.window).Label11()->text(),
+             QStringLiteral("Elapsed time: 0.768 sec"));
 }
 
 void TestWindows::folderChangeKeepsSearchResults()
@@ -533,13 +539,14 @@ void TestWindows::folderChangeKeepsSearchResults()
     fixture.tree.folder("b");
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.List5->addItem("# 00001. x");
-    window.Label1[7]->setText(QStringLiteral(" Files Found: 1 "));
+    const auto ui = controlsOf(window);
+    ui.List5()->addItem("# 00001. x");
+    ui.Label1(7)->setText(QStringLiteral(" Files Found: 1 "));
 
-    window.Dir1->setPath(fixture.tree.path("b"));
+    ui.Dir1()->setPath(fixture.tree.path("b"));
     for (int i = 0; i < 7; ++i)
         QVERIFY2(fixture.label(i).isEmpty(), qPrintable(QString::number(i)));
-    QVERIFY(window.Text1->path().isEmpty() && window.Text2->path().isEmpty());
+    QVERIFY(ui.Text1()->path().isEmpty() && ui.Text2()->path().isEmpty());
     if (edition == Edition::List) {
         for (const char* name : {"List1", "List2", "List3", "List4"})
             QCOMPARE(window.findChild<ListBox*>(QString::fromLatin1(name))->listCount(), 0);
@@ -547,7 +554,7 @@ void TestWindows::folderChangeKeepsSearchResults()
         for (const char* name : {"MSFlexGrid1", "MSFlexGrid2", "MSFlexGrid3", "MSFlexGrid4"})
             QCOMPARE(window.findChild<FlexGrid*>(QString::fromLatin1(name))->rows(), 0);
     }
-    QCOMPARE(window.List5->listCount(), 1);
+    QCOMPARE(ui.List5()->listCount(), 1);
     QCOMPARE(fixture.label(7), QStringLiteral(" Files Found: 1 "));
 }
 
@@ -565,11 +572,12 @@ void TestWindows::listEditionStopsAtTheLimit()
                                           "terminate at this juncture."));
     QCOMPARE(message.icon, MessageIcon::Critical);
     QCOMPARE(message.title, QStringLiteral("Tavrolin"));
-    QCOMPARE(window.FileCount, 33333);
-    QCOMPARE(window.List3->listCount(), 32767);
-    QCOMPARE(window.List4->listCount(), 32767);
+    QCOMPARE(window.variables().FileCount, 33333);
+    const auto ui = controlsOf(window);
+    QCOMPARE(ui.List3()->listCount(), 32767);
+    QCOMPARE(ui.List4()->listCount(), 32767);
     QCOMPARE(fixture.label(3), QStringLiteral("Total Files with path: 32767"));
-    QVERIFY(window.CreateTextFiles->isEnabled());
+    QVERIFY(ui.CreateTextFiles()->isEnabled());
 
     // The grid edition lists them all, without a message.
     WindowFixture grid(Edition::Grid);
@@ -580,9 +588,9 @@ void TestWindows::listEditionStopsAtTheLimit()
     QCOMPARE(grid.label(4), QStringLiteral("Total Files: 33000"));
 
     // Its search-result list holds every hit, and the searched grid ends on its last row.
-    grid.window->srchFolder->setText(QStringLiteral("F"));
-    grid.window->SearchFiles->click();
-    QCOMPARE(grid.window->List5->listCount(), 33000);
+    controlsOf(*grid.window).srchFolder()->setText(QStringLiteral("F"));
+    controlsOf(*grid.window).SearchFiles()->click();
+    QCOMPARE(controlsOf(*grid.window).List5()->listCount(), 33000);
     QCOMPARE(grid.label(7), QStringLiteral(" Files Found: 33000 "));
     auto* names = grid.window->findChild<FlexGrid*>(QStringLiteral("MSFlexGrid4"));
     QCOMPARE(names->row(), 32999);
@@ -592,9 +600,10 @@ void TestWindows::labelDoubleClickEndsOnlyWhileListing()
 {
     WindowFixture fixture(Edition::Grid);
     QSignalSpy ended(fixture.window.get(), &MainWindowCore::programEnd);
-    QTest::mouseDClick(fixture.window->Label11, Qt::LeftButton);
+    const auto ui = controlsOf(*fixture.window);
+    QTest::mouseDClick(ui.Label11(), Qt::LeftButton);
     QCOMPARE(ended.count(), 0);
-    fixture.window->Label11->setText(QStringLiteral(" Pl wait... "));
+    ui.Label11()->setText(QStringLiteral(" Pl wait... "));
     fixture.window->Label11_DblClick();
     QCOMPARE(ended.count(), 1);
 }
@@ -606,7 +615,7 @@ void TestWindows::createTextFilesFromTheWindow()
     fixture.tree.file("sub/caf\xe9.txt", 3);
     fixture.list();
     fixture.platform.dialogs.type(QStringLiteral("run"));
-    fixture.window->CreateTextFiles->click();
+    controlsOf(*fixture.window).CreateTextFiles()->click();
     const QString folder = m_home.path() + QStringLiteral("/Kelvarin/");
     QFile paths(folder + QStringLiteral("Files List WithPath run.txt"));
     QVERIFY(paths.open(QIODevice::ReadOnly));
@@ -617,7 +626,9 @@ void TestWindows::createTextFilesFromTheWindow()
     QVERIFY(fixture.platform.dialogs.messages.last().text.startsWith(
         QStringLiteral("Following 4 Text Files created & saved successfully:")));
     if (edition == Edition::Grid)
-        QCOMPARE(fixture.window->TickMarks[4] - fixture.window->TickMarks[3], 0u);
+        QCOMPARE(fixture.window->variables().TickMarks[4] -
+                     fixture.window->variables().TickMarks[3],
+                 0u);
     QDir(folder).removeRecursively();
 }
 
@@ -630,33 +641,34 @@ void TestWindows::searchAndResultClicks()
     fixture.list();
     MainWindowCore& window = *fixture.window;
 
-    window.srchFolder->setText(QStringLiteral("ALP"));
-    window.SearchFolders->click();
-    QVERIFY(window.bFolderSearch);
-    QCOMPARE(window.List5->listCount(), 1);
-    QVERIFY(window.List5->entry(0).startsWith("# 0000"));
-    QVERIFY(window.List5->entry(0).endsWith(". Alpha (0kB)"));
-    QCOMPARE(window.Label1[7]->text(), QStringLiteral(" Folders Found: 1 "));
-    window.List5->setListIndex(0);
-    QCOMPARE(window.Text1->path(), fixture.tree.path("Alpha"));
+    const auto ui = controlsOf(window);
+    ui.srchFolder()->setText(QStringLiteral("ALP"));
+    ui.SearchFolders()->click();
+    QVERIFY(window.variables().bFolderSearch);
+    QCOMPARE(ui.List5()->listCount(), 1);
+    QVERIFY(ui.List5()->entry(0).startsWith("# 0000"));
+    QVERIFY(ui.List5()->entry(0).endsWith(". Alpha (0kB)"));
+    QCOMPARE(ui.Label1(7)->text(), QStringLiteral(" Folders Found: 1 "));
+    ui.List5()->setListIndex(0);
+    QCOMPARE(ui.Text1()->path(), fixture.tree.path("Alpha"));
     window.List5_DblClick();
     QCOMPARE(fixture.platform.shell.requests.size(), 1);
     QCOMPARE(fixture.platform.shell.requests[0].kind, RecordingShell::Kind::Reveal);
     QCOMPARE(fixture.platform.shell.requests[0].path, fixture.tree.path("Alpha"));
 
     // In Open mode a folder result shows the folder.
-    window.Option1->setChecked(true);
+    ui.Option1()->setChecked(true);
     window.List5_DblClick();
     QCOMPARE(fixture.platform.shell.requests.size(), 2);
     QCOMPARE(fixture.platform.shell.requests[1].kind, RecordingShell::Kind::ShowFolder);
     QCOMPARE(fixture.platform.shell.requests[1].path, fixture.tree.path("Alpha"));
 
-    window.srchFolder->setText(QStringLiteral("two"));
-    window.SearchFiles->click();
-    QVERIFY(!window.bFolderSearch);
-    QCOMPARE(window.Label1[7]->text(), QStringLiteral(" Files Found: 1 "));
-    window.List5->setListIndex(0);
-    QCOMPARE(window.Text2->path(), fixture.tree.path("beta/two.mp3"));
+    ui.srchFolder()->setText(QStringLiteral("two"));
+    ui.SearchFiles()->click();
+    QVERIFY(!window.variables().bFolderSearch);
+    QCOMPARE(ui.Label1(7)->text(), QStringLiteral(" Files Found: 1 "));
+    ui.List5()->setListIndex(0);
+    QCOMPARE(ui.Text2()->path(), fixture.tree.path("beta/two.mp3"));
     window.List5_DblClick();
     QCOMPARE(fixture.platform.shell.requests.size(), 2); // a media file plays in the window
     auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
@@ -664,17 +676,17 @@ void TestWindows::searchAndResultClicks()
     QVERIFY(panel && !panel->isHidden());
 
     // After a shorter listing the line names no entry: nothing changes.
-    window.Dir1->setPath(fixture.tree.path("Alpha"));
-    window.Text2->setPath("unchanged");
-    window.List5->setListIndex(-1);
-    window.List5->setListIndex(0);
-    QCOMPARE(window.Text2->path(), QByteArray("unchanged"));
+    ui.Dir1()->setPath(fixture.tree.path("Alpha"));
+    ui.Text2()->setPath("unchanged");
+    ui.List5()->setListIndex(-1);
+    ui.List5()->setListIndex(0);
+    QCOMPARE(ui.Text2()->path(), QByteArray("unchanged"));
 
     // The empty search string only clears.
-    window.srchFolder->clear();
-    window.SearchFolders->click();
-    QCOMPARE(window.List5->listCount(), 0);
-    QVERIFY(window.Label1[7]->text().isEmpty());
+    ui.srchFolder()->clear();
+    ui.SearchFolders()->click();
+    QCOMPARE(ui.List5()->listCount(), 0);
+    QVERIFY(ui.Label1(7)->text().isEmpty());
 }
 
 void TestWindows::searchSectionToggles()
@@ -685,23 +697,25 @@ void TestWindows::searchSectionToggles()
     MainWindowCore& window = *fixture.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.Frame1->isHidden());
-    window.Label9Com->click();
-    QVERIFY(window.Frame1->isVisible());
+    const auto ui = controlsOf(window);
+    QVERIFY(ui.Frame1()->isHidden());
+    ui.Label9Com()->click();
+    QVERIFY(ui.Frame1()->isVisible());
     // It lies over the folder box and the folder list, and is drawn above them.
-    for (const QPoint corner : {QPoint(4, 40), QPoint(window.Frame1->width() - 4, 40)}) {
-        QWidget* top = window.childAt(window.Frame1->mapTo(&window, corner));
-        QVERIFY(top == window.Frame1 || window.Frame1->isAncestorOf(top));
+    for (const QPoint corner : {QPoint(4, 40), QPoint(ui.Frame1()->width() - 4, 40)}) {
+        QWidget* top = window.childAt(ui.Frame1()->mapTo(&window, corner));
+        QVERIFY(top == ui.Frame1() || ui.Frame1()->isAncestorOf(top));
     }
-    window.Label9Com->click();
-    QVERIFY(window.Frame1->isHidden());
+    ui.Label9Com()->click();
+    QVERIFY(ui.Frame1()->isHidden());
 }
 
 void TestWindows::modeMessages()
 {
     WindowFixture fixture(Edition::List);
-    fixture.window->Option1->click();
-    fixture.window->Option2->click();
+    const auto ui = controlsOf(*fixture.window);
+    ui.Option1()->click();
+    ui.Option2()->click();
     const QStringList texts = fixture.platform.dialogs.texts();
     QCOMPARE(texts,
              QStringList({QStringLiteral("By choosing this option, you can directly open any "
@@ -722,7 +736,8 @@ void TestWindows::folderBoxKeepsBytes()
     fixture.tree.folder(".hidden");
     fixture.tree.symlink("link", "Beta");
 
-    auto* model = qobject_cast<FolderTreeModel*>(fixture.window->Dir1->model());
+    const auto ui = controlsOf(*fixture.window);
+    auto* model = qobject_cast<FolderTreeModel*>(ui.Dir1()->model());
     QVERIFY(model);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QByteArray deep = fixture.tree.path("caf\xe9/inner \xff");
@@ -747,7 +762,7 @@ void TestWindows::folderBoxKeepsBytes()
     // Choosing it by a click makes it the parent folder, byte for byte.
     fixture.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
-    FolderBox* box = fixture.window->Dir1;
+    FolderBox* box = ui.Dir1();
     box->expand(index.parent());
     box->scrollTo(index);
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(index).center());
@@ -820,35 +835,36 @@ void TestWindows::folderBoxNeverHoldsTheWindow()
     fixture.tree.folder("z");
     MainWindowCore& window = *fixture.window;
     auto gate = std::make_shared<GatedSubfolders>();
-    window.Dir1->setSubfolderSource(gate);
+    const auto ui = controlsOf(window);
+    ui.Dir1()->setSubfolderSource(gate);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QByteArray deep = fixture.tree.path("a/b \xff/c");
-    window.Dir1->setPath(deep);
+    ui.Dir1()->setPath(deep);
     QCOMPARE(window.parentFolder(), deep);
-    QCOMPARE(window.Label2->text(), QString::fromUtf8(deep));
+    QCOMPARE(ui.Label2()->text(), QString::fromUtf8(deep));
     QTRY_VERIFY(!gate->asked().isEmpty());
 
     // The read is waiting at the gate; the window goes on.
     bool answered = false;
     QTimer::singleShot(0, &window, [&] { answered = true; });
     QTRY_VERIFY(answered);
-    window.Dir1->setPath(fixture.tree.path("z"));
+    ui.Dir1()->setPath(fixture.tree.path("z"));
     QCOMPARE(window.parentFolder(), fixture.tree.path("z"));
-    window.Dir1->setPath(deep);
+    ui.Dir1()->setPath(deep);
     QCOMPARE(window.parentFolder(), deep);
     window.repaint();
-    auto* model = qobject_cast<FolderTreeModel*>(window.Dir1->model());
+    auto* model = qobject_cast<FolderTreeModel*>(ui.Dir1()->model());
     QVERIFY(!model->indexOf(deep).isValid());
-    QVERIFY(model->path(window.Dir1->currentIndex()) != deep);
+    QVERIFY(model->path(ui.Dir1()->currentIndex()) != deep);
     QCOMPARE(gate->asked(), QByteArrayList{fixture.tree.root()});
     QVERIFY(!gate->timedOut());
 
     // Let go, the tree opens down to the folder and shows what is in it, one read after the
     // other, none on this thread.
     gate->open();
-    QTRY_COMPARE(model->path(window.Dir1->currentIndex()), deep);
+    QTRY_COMPARE(model->path(ui.Dir1()->currentIndex()), deep);
     QTRY_COMPARE(gate->asked(), QByteArrayList({fixture.tree.root(), fixture.tree.path("a"),
                                                 fixture.tree.path("a/b \xff"), deep}));
     QVERIFY(!gate->readOn(std::this_thread::get_id()));
@@ -858,11 +874,11 @@ void TestWindows::folderBoxNeverHoldsTheWindow()
     // Choosing a folder in the tree as it is now still makes it the parent folder.
     const QModelIndex leaf = model->indexOf(fixture.tree.path("a/leaf"));
     QVERIFY(leaf.isValid());
-    window.Dir1->scrollTo(leaf);
-    QTest::mouseClick(window.Dir1->viewport(), Qt::LeftButton, {},
-                      window.Dir1->visualRect(leaf).center());
+    ui.Dir1()->scrollTo(leaf);
+    QTest::mouseClick(ui.Dir1()->viewport(), Qt::LeftButton, {},
+                      ui.Dir1()->visualRect(leaf).center());
     QTRY_COMPARE(window.parentFolder(), fixture.tree.path("a/leaf"));
-    QCOMPARE(window.Label2->text(), QString::fromUtf8(fixture.tree.path("a/leaf")));
+    QCOMPARE(ui.Label2()->text(), QString::fromUtf8(fixture.tree.path("a/leaf")));
 }
 
 namespace {
@@ -951,7 +967,7 @@ void TestWindows::startsInACurrentFolderOfAnyName()
     Tavrolin window(platform.services());
     window.Form_Load();
     QCOMPARE(window.parentFolder(), tree.path("caf\xe9 \xff"));
-    QCOMPARE(window.Dir1->path(), tree.path("caf\xe9 \xff"));
+    QCOMPARE(controlsOf(window).Dir1()->path(), tree.path("caf\xe9 \xff"));
     QVERIFY(::chdir("/") == 0);
 }
 
@@ -961,18 +977,19 @@ void TestWindows::resultTooltip()
     fixture.tree.file("Folder with a long name/x", 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.srchFolder->setText(QStringLiteral("long"));
-    window.SearchFolders->click();
+    const auto ui = controlsOf(window);
+    ui.srchFolder()->setText(QStringLiteral("long"));
+    ui.SearchFolders()->click();
     auto pointerMoves = [&] {
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window.List5->viewport(), &move);
+        QCoreApplication::sendEvent(ui.List5()->viewport(), &move);
     };
     pointerMoves();
-    QVERIFY(window.List5->toolTip().isEmpty());
-    window.List5->setListIndex(0);
+    QVERIFY(ui.List5()->toolTip().isEmpty());
+    ui.List5()->setListIndex(0);
     pointerMoves();
-    QCOMPARE(window.List5->toolTip(), QStringLiteral("# 00001. Folder with a long name (0kB)"));
+    QCOMPARE(ui.List5()->toolTip(), QStringLiteral("# 00001. Folder with a long name (0kB)"));
 }
 
 void TestWindows::fileDoubleClicks_data()
@@ -1006,8 +1023,8 @@ void TestWindows::fileDoubleClicks()
     fixture.tree.file("d/clip.wav", 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.Option1->setChecked(openMode);
-    window.Option2->setChecked(!openMode);
+    controlsOf(window).Option1()->setChecked(openMode);
+    controlsOf(window).Option2()->setChecked(!openMode);
     const QByteArray path = fixture.tree.path(file);
     auto* panel = window.findChild<QWidget*>(edition == Edition::List ? QStringLiteral("Frame6")
                                                                       : QStringLiteral("Frame7"));
@@ -1015,28 +1032,30 @@ void TestWindows::fileDoubleClicks()
     for (int inNameList = 0; inNameList < 2; ++inNameList) {
         fixture.platform.shell.requests.clear();
         if (auto* list = dynamic_cast<Tavrolin*>(&window))
-            list->List3->setListIndex(-1); // so that the click below changes the selection
+            controlsOf(*list).List3()->setListIndex(
+                -1); // so that the click below changes the selection
         // Something plays already: it is closed first.
-        window.Text2->setPath(fixture.tree.path("d/clip.wav"));
+        controlsOf(window).Text2()->setPath(fixture.tree.path("d/clip.wav"));
         static_cast<MediaPlayer*>(qobject_cast<MediaPlayerPanel*>(panel))
-            ->play(window.Text2->path());
+            ->play(controlsOf(window).Text2()->path());
         QVERIFY(!panel->isHidden());
         if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
             int row = 0;
-            while (list->List3->entry(row) != path)
+            while (controlsOf(*list).List3()->entry(row) != path)
                 ++row;
-            (inNameList ? list->List4 : list->List3)->setListIndex(row);
-            QCOMPARE(list->Text2->path(), path);
+            (inNameList ? controlsOf(*list).List4() : controlsOf(*list).List3())->setListIndex(row);
+            QCOMPARE(controlsOf(*list).Text2()->path(), path);
             inNameList ? list->List4_DblClick() : list->List3_DblClick();
         } else {
             auto& grid = static_cast<TavrolinMSF&>(window);
             int row = 0;
-            while (grid.MSFlexGrid3->textAt(row) != path)
+            while (controlsOf(grid).MSFlexGrid3()->textAt(row) != path)
                 ++row;
-            FlexGrid* clicked = inNameList ? grid.MSFlexGrid4 : grid.MSFlexGrid3;
+            FlexGrid* clicked =
+                inNameList ? controlsOf(grid).MSFlexGrid4() : controlsOf(grid).MSFlexGrid3();
             QVERIFY(clicked->setRow(row));
             inNameList ? grid.MSFlexGrid4_Click() : grid.MSFlexGrid3_Click();
-            QCOMPARE(grid.Text2->path(), path);
+            QCOMPARE(controlsOf(grid).Text2()->path(), path);
             inNameList ? grid.MSFlexGrid4_DblClick() : grid.MSFlexGrid3_DblClick();
         }
         if (shellRequest < 0) {
@@ -1064,35 +1083,37 @@ void TestWindows::gridClicksAndColours()
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     };
-    EntryListModel& cells = *window.MSFlexGrid3->entryModel();
+    const auto ui = controlsOf(window);
+    EntryListModel& cells = *ui.MSFlexGrid3()->entryModel();
 
-    click(window.MSFlexGrid3, 3);
-    click(window.MSFlexGrid3, 8);
+    click(ui.MSFlexGrid3(), 3);
+    click(ui.MSFlexGrid3(), 8);
     QCOMPARE(cells.background(3), window.palette().color(QPalette::ToolTipBase));
     QCOMPARE(cells.background(8), window.palette().color(QPalette::Highlight));
     QCOMPARE(cells.foreground(8), QColor(Qt::white));
     QCOMPARE(cells.background(5), QColor(Qt::white));
-    QCOMPARE(window.Label1[6]->text(), QStringLiteral("Selected: 9"));
-    QCOMPARE(window.Text2->path(), window.MSFlexGrid3->textAt(8));
-    QCOMPARE(window.MSFlexGrid4->row(), 8);
+    QCOMPARE(ui.Label1(6)->text(), QStringLiteral("Selected: 9"));
+    QCOMPARE(ui.Text2()->path(), ui.MSFlexGrid3()->textAt(8));
+    QCOMPARE(ui.MSFlexGrid4()->row(), 8);
 
     // A click in the file names moves the file paths along but leaves their label.
-    click(window.MSFlexGrid4, 6);
-    QCOMPARE(window.MSFlexGrid3->row(), 6);
-    QCOMPARE(window.Text2->path(), window.MSFlexGrid3->textAt(6));
-    QCOMPARE(window.Label1[2]->text(), QStringLiteral("Selected: 7"));
-    QCOMPARE(window.Label1[6]->text(), QStringLiteral("Selected: 9"));
+    click(ui.MSFlexGrid4(), 6);
+    QCOMPARE(ui.MSFlexGrid3()->row(), 6);
+    QCOMPARE(ui.Text2()->path(), ui.MSFlexGrid3()->textAt(6));
+    QCOMPARE(ui.Label1(2)->text(), QStringLiteral("Selected: 7"));
+    QCOMPARE(ui.Label1(6)->text(), QStringLiteral("Selected: 9"));
     QCOMPARE(cells.background(8), window.palette().color(QPalette::ToolTipBase));
 
     // Folder grid: green highlight, given back when the current cell moves on.
-    click(window.MSFlexGrid2, 0);
-    QCOMPARE(window.MSFlexGrid2->entryModel()->background(0), QColor(0, 128, 0));
-    QCOMPARE(window.Text1->path(), fixture.tree.path("d"));
-    QCOMPARE(window.Label1[5]->text(), QStringLiteral("Selected: 1"));
-    window.MSFlexGrid2->addItem("another");
-    QVERIFY(window.MSFlexGrid2->setRow(1));
-    QCOMPARE(window.MSFlexGrid2->entryModel()->background(0), QColor(Qt::white));
-    QCOMPARE(window.Text1->path(), fixture.tree.path("d")); // moving by code runs no click
+    click(ui.MSFlexGrid2(), 0);
+    QCOMPARE(ui.MSFlexGrid2()->entryModel()->background(0), QColor(0, 128, 0));
+    QCOMPARE(ui.Text1()->path(), fixture.tree.path("d"));
+    QCOMPARE(ui.Label1(5)->text(), QStringLiteral("Selected: 1"));
+    ui.MSFlexGrid2()->addItem("another");
+    QVERIFY(ui.MSFlexGrid2()->setRow(1));
+    QCOMPARE(ui.MSFlexGrid2()->entryModel()->background(0), QColor(Qt::white));
+    QCOMPARE(ui.Text1()->path(),
+             fixture.tree.path("d")); // moving by code runs no click
 }
 
 void TestWindows::folderDoubleClicks()
@@ -1105,17 +1126,17 @@ void TestWindows::folderDoubleClicks()
     const QByteArray folder = fixture.tree.path("only");
     auto doubleClick = [&] {
         if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
-            list->List2->setListIndex(0);
+            controlsOf(*list).List2()->setListIndex(0);
             list->List2_DblClick();
         } else {
             auto& grid = static_cast<TavrolinMSF&>(window);
-            grid.MSFlexGrid2->setRow(0);
+            controlsOf(grid).MSFlexGrid2()->setRow(0);
             grid.MSFlexGrid2_Click();
             grid.MSFlexGrid2_DblClick();
         }
     };
     doubleClick();
-    window.Option1->setChecked(true);
+    controlsOf(window).Option1()->setChecked(true);
     doubleClick();
     const QList<RecordingShell::Request> expected{{RecordingShell::Kind::Reveal, folder},
                                                   {RecordingShell::Kind::Open, folder}};
@@ -1226,9 +1247,10 @@ void TestWindows::startsWhereTheCurrentFolderIsGone()
 
     const QByteArray expected = homeGone ? QByteArray("/") : QFile::encodeName(m_home.path());
     QCOMPARE(window->parentFolder(), expected);
-    QCOMPARE(window->Label2->text(), QFile::decodeName(expected));
-    QCOMPARE(window->Dir1->path(), expected);
-    QVERIFY(window->List_Folders->isEnabled());
+    const auto ui = controlsOf(*window);
+    QCOMPARE(ui.Label2()->text(), QFile::decodeName(expected));
+    QCOMPARE(ui.Dir1()->path(), expected);
+    QVERIFY(ui.List_Folders()->isEnabled());
 }
 
 void TestWindows::deadResultLinesDoNothing()
@@ -1240,37 +1262,39 @@ void TestWindows::deadResultLinesDoNothing()
     fixture.tree.file("gamma/three.txt", 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.srchFolder->setText(QStringLiteral("."));
-    window.SearchFiles->click();
-    QCOMPARE(window.List5->listCount(), 3);
-    window.srchFolder->setText(QStringLiteral(" ("));
-    window.SearchFolders->click();
-    QCOMPARE(window.List5->listCount(), 3);
+    const auto ui = controlsOf(window);
+    ui.srchFolder()->setText(QStringLiteral("."));
+    ui.SearchFiles()->click();
+    QCOMPARE(ui.List5()->listCount(), 3);
+    ui.srchFolder()->setText(QStringLiteral(" ("));
+    ui.SearchFolders()->click();
+    QCOMPARE(ui.List5()->listCount(), 3);
 
     // A shorter listing: one folder, one file.
-    window.Dir1->setPath(fixture.tree.path("Alpha"));
+    ui.Dir1()->setPath(fixture.tree.path("Alpha"));
     fixture.list();
     for (const bool folders : {true, false}) {
-        window.Text1->setPath(fixture.tree.path("Alpha"));
-        window.Text2->setPath(fixture.tree.path("Alpha/one.txt"));
-        // Lines of the longer listing, as the search left them.
-        fixture.window->bFolderSearch = folders;
+        ui.Text1()->setPath(fixture.tree.path("Alpha"));
+        ui.Text2()->setPath(fixture.tree.path("Alpha/one.txt"));
+        // Lines of the longer listing, as a search of this kind left them.
+        ui.srchFolder()->clear();
+        (folders ? ui.SearchFolders() : ui.SearchFiles())->click();
         auto old = std::make_shared<EntryList>();
         for (const char* line : {"# 00001. first", "# 00003. third", "# 32768. past the limit"})
             old->append(line);
-        window.List5->showEntries(old);
+        ui.List5()->showEntries(old);
         for (int line : {1, 2}) {
-            window.Option1->setChecked(line == 1);
-            window.Option2->setChecked(line != 1);
-            window.List5->setListIndex(-1);
-            window.List5->setListIndex(line);
+            ui.Option1()->setChecked(line == 1);
+            ui.Option2()->setChecked(line != 1);
+            ui.List5()->setListIndex(-1);
+            ui.List5()->setListIndex(line);
             window.List5_DblClick();
-            QCOMPARE(window.Text1->path(), fixture.tree.path("Alpha"));
-            QCOMPARE(window.Text2->path(), fixture.tree.path("Alpha/one.txt"));
+            QCOMPARE(ui.Text1()->path(), fixture.tree.path("Alpha"));
+            QCOMPARE(ui.Text2()->path(), fixture.tree.path("Alpha/one.txt"));
             QCOMPARE(fixture.platform.shell.requests, QList<RecordingShell::Request>());
         }
         // A line that still names an entry acts.
-        window.List5->setListIndex(0);
+        ui.List5()->setListIndex(0);
         window.List5_DblClick();
         QCOMPARE(fixture.platform.shell.requests.size(), 1);
         fixture.platform.shell.requests.clear();
@@ -1285,19 +1309,20 @@ void TestWindows::listEditionHitPastTheLastRowDoesNothing()
         fixture.tree.folder("a/f" + QByteArray::number(i));
     fixture.list();
     auto& window = static_cast<Tavrolin&>(*fixture.window);
-    QCOMPARE(window.List2->listCount(), ListBox::kMaxEntries);
-    window.srchFolder->setText(QStringLiteral("a ("));
-    window.SearchFolders->click();
-    QCOMPARE(window.List5->listCount(), 1);
-    QVERIFY(window.List5->entry(0).startsWith("# 32771. a ("));
+    const auto ui = controlsOf(window);
+    QCOMPARE(ui.List2()->listCount(), ListBox::kMaxEntries);
+    ui.srchFolder()->setText(QStringLiteral("a ("));
+    ui.SearchFolders()->click();
+    QCOMPARE(ui.List5()->listCount(), 1);
+    QVERIFY(ui.List5()->entry(0).startsWith("# 32771. a ("));
 
-    window.List2->setListIndex(5);
-    const QByteArray shown = window.Text1->path();
-    window.List5->setListIndex(0);
-    QCOMPARE(window.List2->listIndex(), 5);
-    QCOMPARE(window.Text1->path(), shown);
+    ui.List2()->setListIndex(5);
+    const QByteArray shown = ui.Text1()->path();
+    ui.List5()->setListIndex(0);
+    QCOMPARE(ui.List2()->listIndex(), 5);
+    QCOMPARE(ui.Text1()->path(), shown);
     window.List5_DblClick();
-    window.Option1->setChecked(true);
+    ui.Option1()->setChecked(true);
     window.List5_DblClick();
     QCOMPARE(fixture.platform.shell.requests, QList<RecordingShell::Request>());
 }
@@ -1337,11 +1362,11 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
     fixture.tree.folder("later");
     MainWindowCore& window = *fixture.window;
     FakeVolumes& volumes = fixture.platform.volumes;
-    QCOMPARE(window.Drive1->count(), 2);
+    QCOMPARE(controlsOf(window).Drive1()->count(), 2);
     const auto entries = [&window] {
         QStringList texts;
-        for (int i = 0; i < window.Drive1->count(); ++i)
-            texts << window.Drive1->itemText(i);
+        for (int i = 0; i < controlsOf(window).Drive1()->count(); ++i)
+            texts << controlsOf(window).Drive1()->itemText(i);
         return texts;
     };
     const QString root = QString::fromUtf8(fixture.tree.root());
@@ -1351,49 +1376,50 @@ void TestWindows::driveBoxOffersWhatIsMountedNow()
     // Mounted after the window loaded; the CD drive went away.
     volumes.volumes.append(volumeAt(later, DriveType::Removable));
     volumes.volumes.removeAt(1);
-    window.Drive1->showPopup();
-    window.Drive1->hidePopup();
+    controlsOf(window).Drive1()->showPopup();
+    controlsOf(window).Drive1()->hidePopup();
     QCOMPARE(entries(), (QStringList{root, QString::fromUtf8(later)}));
-    QCOMPARE(window.Drive1->currentText(), root); // the current entry stays, unreported
+    QCOMPARE(controlsOf(window).Drive1()->currentText(),
+             root); // the current entry stays, unreported
     QCOMPARE(window.parentFolder(), fixture.tree.root());
 
     // Unmounted between the list opening and the choice: the device is unavailable at once.
     volumes.volumes.removeAt(1);
-    window.Drive1->setCurrentIndex(1);
-    QVERIFY(window.Dir1->isHidden());
-    QVERIFY(!window.List_Folders->isEnabled());
+    controlsOf(window).Drive1()->setCurrentIndex(1);
+    QVERIFY(controlsOf(window).Dir1()->isHidden());
+    QVERIFY(!controlsOf(window).List_Folders()->isEnabled());
 
     // Mounted and readable: chosen as usual.
     volumes.volumes.append(volumeAt(later, DriveType::Removable));
-    window.Drive1->setCurrentIndex(0);
-    window.Drive1->setCurrentIndex(1);
-    QVERIFY(!window.Dir1->isHidden());
-    QVERIFY(window.List_Folders->isEnabled());
+    controlsOf(window).Drive1()->setCurrentIndex(0);
+    controlsOf(window).Drive1()->setCurrentIndex(1);
+    QVERIFY(!controlsOf(window).Dir1()->isHidden());
+    QVERIFY(controlsOf(window).List_Folders()->isEnabled());
     QCOMPARE(window.parentFolder(), later);
 
     // Its medium taken out meanwhile: unavailable though still listed, once it has said so.
     // Not before the question the window asked last has been answered.
     QTRY_VERIFY(answers.cameFrom(later));
     volumes.setListable(later, false);
-    window.Drive1->setCurrentIndex(0);
-    window.Drive1->setCurrentIndex(1);
-    QTRY_VERIFY(window.Dir1->isHidden());
-    QVERIFY(!window.List_Folders->isEnabled());
-    QCOMPARE(window.Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    controlsOf(window).Drive1()->setCurrentIndex(0);
+    controlsOf(window).Drive1()->setCurrentIndex(1);
+    QTRY_VERIFY(controlsOf(window).Dir1()->isHidden());
+    QVERIFY(!controlsOf(window).List_Folders()->isEnabled());
+    QCOMPARE(controlsOf(window).Label4(3)->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
     QCOMPARE(window.parentFolder(), fixture.tree.root()); // the folder before the choice
-    QCOMPARE(window.Label2->text(), root);
+    QCOMPARE(controlsOf(window).Label2()->text(), root);
 
     // Known to be unreadable, it is unavailable at once when chosen again, and asked again: put
     // back, it becomes available when it answers.
-    window.Drive1->setCurrentIndex(0);
-    QVERIFY(!window.Dir1->isHidden());
+    controlsOf(window).Drive1()->setCurrentIndex(0);
+    QVERIFY(!controlsOf(window).Dir1()->isHidden());
     volumes.setListable(later, true);
-    window.Drive1->setCurrentIndex(1);
-    QVERIFY(window.Dir1->isHidden());
-    QTRY_VERIFY(!window.Dir1->isHidden());
-    QVERIFY(window.List_Folders->isEnabled());
+    controlsOf(window).Drive1()->setCurrentIndex(1);
+    QVERIFY(controlsOf(window).Dir1()->isHidden());
+    QTRY_VERIFY(!controlsOf(window).Dir1()->isHidden());
+    QVERIFY(controlsOf(window).List_Folders()->isEnabled());
     QCOMPARE(window.parentFolder(), later);
-    QCOMPARE(window.Label4[3]->text(),
+    QCOMPARE(controlsOf(window).Label4(3)->text(),
              u' ' + QString::fromUtf8(later) + QStringLiteral(": HD DRIVE "));
 }
 
@@ -1419,7 +1445,8 @@ void TestWindows::deadVolumeNeverHoldsTheWindow()
         window.reset(new TavrolinMSF(platform.services()));
     window->Form_Load();
     QCOMPARE(window->parentFolder(), tree.root());
-    QVERIFY(window->List_Folders->isEnabled());
+    const auto ui = controlsOf(*window);
+    QVERIFY(ui.List_Folders()->isEnabled());
     QTRY_COMPARE(volumes.hangingQuestions(), 1); // loading did not wait for it
 
     // The window goes on while the question hangs, and after about a second says so.
@@ -1427,55 +1454,54 @@ void TestWindows::deadVolumeNeverHoldsTheWindow()
     QTimer::singleShot(0, window.get(), [&] { served = true; });
     QTRY_VERIFY(served);
     const QString deadEntry = QString::fromUtf8(dead) + QStringLiteral(" (not answering)");
-    QTRY_COMPARE(window->Drive1->itemText(1), deadEntry);
-    QCOMPARE(window->Drive1->itemText(2), QString::fromUtf8(alive) + QStringLiteral(" [share]"));
+    QTRY_COMPARE(ui.Drive1()->itemText(1), deadEntry);
+    QCOMPARE(ui.Drive1()->itemText(2), QString::fromUtf8(alive) + QStringLiteral(" [share]"));
 
     // Opening the box asks again, but the dead volume is still being asked: no second question.
     VolumeAnswers answers(*window);
-    window->Drive1->showPopup();
-    window->Drive1->hidePopup();
+    ui.Drive1()->showPopup();
+    ui.Drive1()->hidePopup();
     QTRY_VERIFY(answers.cameFrom(alive));
-    QCOMPARE(window->Drive1->itemText(1), deadEntry);
+    QCOMPARE(ui.Drive1()->itemText(1), deadEntry);
     QCOMPARE(volumes.hangingQuestions(), 1);
 
     // Chosen, it is unavailable at once.
-    window->Drive1->setCurrentIndex(1);
-    QVERIFY(window->Dir1->isHidden());
-    QVERIFY(!window->List_Folders->isEnabled());
-    QCOMPARE(window->CurrentDrive, deadEntry);
-    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    ui.Drive1()->setCurrentIndex(1);
+    QVERIFY(ui.Dir1()->isHidden());
+    QVERIFY(!ui.List_Folders()->isEnabled());
+    QCOMPARE(window->variables().CurrentDrive, deadEntry);
+    QCOMPARE(ui.Label4(3)->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
     QCOMPARE(window->parentFolder(), tree.root());
 
     // A volume that answered before and hangs now is shown as it answered last, then, once it
     // has not answered in time, as unavailable.
     volumes.setHanging(alive);
-    window->Drive1->setCurrentIndex(2);
-    QVERIFY(!window->Dir1->isHidden());
-    QVERIFY(window->List_Folders->isEnabled());
+    ui.Drive1()->setCurrentIndex(2);
+    QVERIFY(!ui.Dir1()->isHidden());
+    QVERIFY(ui.List_Folders()->isEnabled());
     QCOMPARE(window->parentFolder(), alive);
-    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: SHARE "));
-    QTRY_VERIFY(window->Dir1->isHidden());
-    QVERIFY(!window->List_Folders->isEnabled());
-    QCOMPARE(window->Drive1->itemText(2),
+    QCOMPARE(ui.Label4(3)->text(), QStringLiteral(" CD/ DVD Volume: SHARE "));
+    QTRY_VERIFY(ui.Dir1()->isHidden());
+    QVERIFY(!ui.List_Folders()->isEnabled());
+    QCOMPARE(ui.Drive1()->itemText(2),
              QString::fromUtf8(alive) + QStringLiteral(" [share] (not answering)"));
-    QCOMPARE(window->Label4[3]->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
+    QCOMPARE(ui.Label4(3)->text(), QStringLiteral(" CD/ DVD Volume: EMPTY "));
     QCOMPARE(window->parentFolder(), tree.root()); // the folder before the choice
     QCOMPARE(volumes.hangingQuestions(), 2);
 
     // Answering again, it is offered as before.
     volumes.letGo();
-    QTRY_COMPARE(window->Drive1->itemText(1), QString::fromUtf8(dead));
-    QTRY_COMPARE(window->Drive1->itemText(2),
-                 QString::fromUtf8(alive) + QStringLiteral(" [share]"));
-    window->Drive1->setCurrentIndex(0);
-    window->Drive1->setCurrentIndex(2);
-    QVERIFY(!window->Dir1->isHidden());
-    QVERIFY(window->List_Folders->isEnabled());
+    QTRY_COMPARE(ui.Drive1()->itemText(1), QString::fromUtf8(dead));
+    QTRY_COMPARE(ui.Drive1()->itemText(2), QString::fromUtf8(alive) + QStringLiteral(" [share]"));
+    ui.Drive1()->setCurrentIndex(0);
+    ui.Drive1()->setCurrentIndex(2);
+    QVERIFY(!ui.Dir1()->isHidden());
+    QVERIFY(ui.List_Folders()->isEnabled());
 
     // Closing ends the program at once, a question hanging or not; its late answer finds no window.
     volumes.setHanging(dead);
-    window->Drive1->showPopup();
-    window->Drive1->hidePopup();
+    ui.Drive1()->showPopup();
+    ui.Drive1()->hidePopup();
     QTRY_COMPARE(volumes.hangingQuestions(), 1);
     QSignalSpy ended(window.get(), &MainWindowCore::programEnd);
     window->close();
@@ -1494,7 +1520,8 @@ void TestWindows::gridColoursStayBounded()
     fixture.list();
     auto& window = static_cast<TavrolinMSF&>(*fixture.window);
     // Moving through every row: each cell left gets its normal colours back.
-    for (FlexGrid* grid : {window.MSFlexGrid2, window.MSFlexGrid4}) {
+    const auto ui = controlsOf(window);
+    for (FlexGrid* grid : {ui.MSFlexGrid2(), ui.MSFlexGrid4()}) {
         grid->setCellColours(QColor(0, 128, 0), Qt::white); // a highlight, as a click gives
         for (int r = 0; r < grid->rows(); ++r)
             QVERIFY(grid->setRow(r));
@@ -1505,8 +1532,8 @@ void TestWindows::gridColoursStayBounded()
     }
     // The file paths keep the info colour on every row left: that differs from white.
     for (int r = 0; r < 10; ++r)
-        QVERIFY(window.MSFlexGrid3->setRow(r));
-    QCOMPARE(window.MSFlexGrid3->entryModel()->colouredRows(), 9);
+        QVERIFY(ui.MSFlexGrid3()->setRow(r));
+    QCOMPARE(ui.MSFlexGrid3()->entryModel()->colouredRows(), 9);
 }
 
 // Odd texts for the search box, then a few hundred random ones from a fixed seed.
@@ -1559,32 +1586,33 @@ void TestWindows::searchBoxInputs()
     // The searched lists, as the window shows them.
     QList<QByteArray> folderEntries, fileEntries;
     if (auto* list = dynamic_cast<Tavrolin*>(&window)) {
-        for (int i = 0; i < list->List2->listCount(); ++i)
-            folderEntries << list->List2->entry(i);
-        for (int i = 0; i < list->List4->listCount(); ++i)
-            fileEntries << list->List4->entry(i);
+        for (int i = 0; i < controlsOf(*list).List2()->listCount(); ++i)
+            folderEntries << controlsOf(*list).List2()->entry(i);
+        for (int i = 0; i < controlsOf(*list).List4()->listCount(); ++i)
+            fileEntries << controlsOf(*list).List4()->entry(i);
     } else {
         auto& grid = static_cast<TavrolinMSF&>(window);
-        for (int i = 0; i < grid.MSFlexGrid2->rows(); ++i)
-            folderEntries << grid.MSFlexGrid2->textAt(i);
-        for (int i = 0; i < grid.MSFlexGrid4->rows(); ++i)
-            fileEntries << grid.MSFlexGrid4->textAt(i);
+        for (int i = 0; i < controlsOf(grid).MSFlexGrid2()->rows(); ++i)
+            folderEntries << controlsOf(grid).MSFlexGrid2()->textAt(i);
+        for (int i = 0; i < controlsOf(grid).MSFlexGrid4()->rows(); ++i)
+            fileEntries << controlsOf(grid).MSFlexGrid4()->textAt(i);
     }
     QCOMPARE(fileEntries.size(), 8);
 
     const QLocale locale;
     for (const QString& text : oddTexts()) {
         for (const bool folders : {true, false}) {
-            window.srchFolder->setText(text);
-            (folders ? window.SearchFolders : window.SearchFiles)->click();
-            const QString shown = window.srchFolder->text();
+            controlsOf(window).srchFolder()->setText(text);
+            (folders ? controlsOf(window).SearchFolders() : controlsOf(window).SearchFiles())
+                ->click();
+            const QString shown = controlsOf(window).srchFolder()->text();
             QString context = QStringLiteral("search text:");
             for (const QChar c : shown.left(40))
                 context += QStringLiteral(" %1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            QVERIFY(window.bFolderSearch == folders);
+            QVERIFY(window.variables().bFolderSearch == folders);
             if (shown.isEmpty()) {
-                QCOMPARE(window.List5->listCount(), 0);
-                QVERIFY(window.Label1[7]->text().isEmpty());
+                QCOMPARE(controlsOf(window).List5()->listCount(), 0);
+                QVERIFY(controlsOf(window).Label1(7)->text().isEmpty());
                 continue;
             }
             // A reference: every entry whose upper case holds the text's upper case, in order.
@@ -1596,12 +1624,13 @@ void TestWindows::searchBoxInputs()
                     expected << resultLine(i, entries[i]);
             }
             QList<QByteArray> lines;
-            for (int i = 0; i < window.List5->listCount(); ++i)
-                lines << window.List5->entry(i);
+            for (int i = 0; i < controlsOf(window).List5()->listCount(); ++i)
+                lines << controlsOf(window).List5()->entry(i);
             QVERIFY2(lines == expected, qPrintable(context));
-            QVERIFY2(window.Label1[7]->text() == (folders ? QStringLiteral(" Folders Found: ")
-                                                          : QStringLiteral(" Files Found: ")) +
-                                                     QString::number(expected.size()) + u' ',
+            QVERIFY2(controlsOf(window).Label1(7)->text() ==
+                         (folders ? QStringLiteral(" Folders Found: ")
+                                  : QStringLiteral(" Files Found: ")) +
+                             QString::number(expected.size()) + u' ',
                      qPrintable(context));
             for (const QByteArray& line : lines)
                 QVERIFY2(!line.contains('\n') && !line.contains('\r'), qPrintable(context));

@@ -84,9 +84,10 @@ void TestWindowSize::outerWidthShowsOrHidesTheFileNamePanel()
     window.setOuterWidthTwips(twips);
     QCOMPARE(window.frameGeometry().width(), pixels);
     QCOMPARE(window.height(), height);
-    const QRect panel = shownArea(window.Frame3, &window);
+    const auto ui = controlsOf(window);
+    const QRect panel = shownArea(ui.Frame3(), &window);
     if (panelWhole)
-        QCOMPARE(panel.size(), window.Frame3->size());
+        QCOMPARE(panel.size(), ui.Frame3()->size());
     else
         QVERIFY2(panel.isEmpty(),
                  qPrintable(QStringLiteral("%1 pixels of Frame3 shown").arg(panel.width())));
@@ -99,16 +100,17 @@ void TestWindowSize::folderPathListStaysOutOfSight()
     fixture.list();
     auto& window = static_cast<Tavrolin&>(*fixture.window);
     window.show();
+    const auto ui = controlsOf(window);
     for (const QSize size : {QSize(703, 569), QSize(904, 569), QSize(1600, 1000)}) {
         window.resize(size);
-        QVERIFY2(shownArea(window.List1, &window).isEmpty(),
+        QVERIFY2(shownArea(ui.List1(), &window).isEmpty(),
                  qPrintable(QStringLiteral("List1 shown at width %1").arg(size.width())));
     }
     window.showMaximized();
     QTRY_VERIFY(window.isMaximized());
-    QVERIFY(shownArea(window.List1, &window).isEmpty());
+    QVERIFY(shownArea(ui.List1(), &window).isEmpty());
     // Out of sight, it still carries the folder paths the other handlers read.
-    QCOMPARE(window.List1->entry(0), fixture.tree.path("a"));
+    QCOMPARE(ui.List1()->entry(0), fixture.tree.path("a"));
 }
 
 QTEST_MAIN(TestWindowSize)

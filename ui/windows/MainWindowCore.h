@@ -51,6 +51,7 @@ class MainWindowCore : public QWidget {
 public:
     ~MainWindowCore() override;
 
+    // The handlers both editions share, named after their control and event.
     void Form_Load();
     void Dir1_Change();
     void Drive1_Change();
@@ -76,47 +77,6 @@ public:
     // Passes the selected file to pathOfFilez.
     virtual void OpenSelectedFile() = 0;
 
-    // Window-level variables.
-    std::int32_t FolderCount = 0;
-    std::int32_t FileCount = 0;
-    QString CurrentDrive;
-    std::array<quint32, 11> TickMarks{};
-    bool bFolderSearch = false;
-
-    // Controls both editions carry, by their names.
-    DriveBox* Drive1;
-    FolderBox* Dir1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label6; // band behind the folder total and the folder selection label
-    QLabel* Label5; // band behind the file-path total and selection label
-    std::array<QLabel*, 9> Label1{};
-    std::array<QLabel*, 4> Label4{};
-    QLabel* Label11;
-    QLabel* Label8;
-    QLabel* Label9;
-    QLabel* Label10;
-    PathBox* Text1;
-    PathBox* Text2;
-    QPushButton* List_Folders;
-    QPushButton* CreateTextFiles;
-    QPushButton* Label9Com;
-    QGroupBox* Frame1; // search section
-    QFrame* Frame2;    // file-path panel
-    QFrame* Frame3;    // file-name panel
-    QFrame* Frame4;    // commands and status
-    ListBox* List5;
-    QLineEdit* srchFolder;
-    QPushButton* SearchFolders;
-    QPushButton* SearchFiles;
-    QRadioButton* Option1; // Open
-    QRadioButton* Option2; // Locate
-    QLabel* Image1;
-    QLabel* Image2;
-    QLabel* Image6;
-    QLabel* Image3;
-    QLabel* Image4;
-
     // Context-menu commands of both editions; each reads the selection when it runs and changes
     // no list, label or path box.
     void OpenFolder_Click();
@@ -126,9 +86,19 @@ public:
     void OpenThisFile_Click();
     void LocateThisFile_Click();
 
-    // The context menus: of the folder-size list and of the file-path list.
-    QMenu* mnuPopUp2 = nullptr;
-    QMenu* mnuPopUp = nullptr;
+    // The window-level variables, as the handlers leave them.
+    struct Variables {
+        std::int32_t FolderCount;
+        std::int32_t FileCount;
+        QString CurrentDrive;
+        std::array<quint32, 11> TickMarks;
+        bool bFolderSearch;
+    };
+    Variables variables() const
+    {
+        return {FolderCount, FileCount, CurrentDrive, TickMarks, bFolderSearch};
+    }
+
     // Opens a context menu with its upper-left corner at `globalPosition`. The program's opener
     // runs the menu until the user picks an item or dismisses it; tests set one that records.
     using PopUpOpener = std::function<void(QMenu& menu, QPoint globalPosition)>;
@@ -153,6 +123,38 @@ signals:
     void chooserRequested(); // the window hid itself to hand back to the edition chooser
 
 protected:
+    // Controls both editions carry, by their names; tests find them by these names too.
+    DriveBox* Drive1;
+    FolderBox* Dir1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label6; // band behind the folder total and the folder selection label
+    std::array<QLabel*, 9> Label1{};
+    std::array<QLabel*, 4> Label4{};
+    QLabel* Label8;
+    PathBox* Text1;
+    PathBox* Text2;
+    QPushButton* List_Folders;
+    QPushButton* CreateTextFiles;
+    QPushButton* Label9Com;
+    QFrame* Frame2; // file-path panel
+    QFrame* Frame3; // file-name panel
+    QFrame* Frame4; // commands and status
+    ListBox* List5;
+    QLineEdit* srchFolder;
+    QPushButton* SearchFolders;
+    QPushButton* SearchFiles;
+    QRadioButton* Option1; // Open
+    QRadioButton* Option2; // Locate
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Image6;
+    // The context menus: of the folder-size list and of the file-path list.
+    QMenu* mnuPopUp2 = nullptr;
+    QMenu* mnuPopUp = nullptr;
+
+    std::int32_t FolderCount = 0;
+
     struct EditionTexts {
         QString caption;
         QString label10;   // the hint, which begins with a blank in the grid edition
@@ -262,6 +264,21 @@ protected:
     ReportCommands m_reports;
 
 private:
+    // Window-level variables only the shared handlers use.
+    std::int32_t FileCount = 0;
+    QString CurrentDrive;
+    std::array<quint32, 11> TickMarks{};
+    bool bFolderSearch = false;
+
+    // Controls only the shared handlers use.
+    QLabel* Label5; // band behind the file-path total and selection label
+    QLabel* Label11;
+    QLabel* Label9;
+    QLabel* Label10;
+    QGroupBox* Frame1; // search section
+    QLabel* Image3;
+    QLabel* Image4;
+
     void buildSharedControls(const EditionTexts& texts);
     void walkFinished();
     void restoreFocusAfterListing();

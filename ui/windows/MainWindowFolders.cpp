@@ -1,8 +1,8 @@
 // The parent folder: the window's load, and the changes of drive and of folder.
 #include "MainWindowCore.h"
 
-#include "DriveBox.h"
 #include "DisplayText.h"
+#include "DriveBox.h"
 #include "DriveInfo.h"
 #include "FolderBox.h"
 #include "FolderPaths.h"

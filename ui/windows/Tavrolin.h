@@ -31,11 +31,6 @@ public:
     // edges included, the upper entry on a shared edge; -1 for none or for any other control.
     int GetRClickedItem(const QObject* control, QPoint position) const;
 
-    ListBox* List1;
-    ListBox* List2;
-    ListBox* List3;
-    ListBox* List4;
-
 protected:
     void emptyListingLists() override;
     std::optional<std::int32_t> fileLimit() const override { return kFileLimit; }
@@ -53,6 +48,12 @@ protected:
     qsizetype selectableRows(bool folders) const override;
 
 private:
+    // Its own controls, by their names; tests find them by these names too.
+    ListBox* List1;
+    ListBox* List2;
+    ListBox* List3;
+    ListBox* List4;
+
     void fileDoubleClicked();
     // A right-click on an entry selects it and opens `menu`; any other press does nothing.
     void rightClicked(ListBox* list, QMenu* menu, Qt::MouseButton button, QPoint position);

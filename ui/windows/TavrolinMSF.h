@@ -40,19 +40,6 @@ public:
     void GoToFilePath_Click();
     void GoToFile_Click();
 
-    FlexGrid* MSFlexGrid1;
-    FlexGrid* MSFlexGrid2;
-    FlexGrid* MSFlexGrid3;
-    FlexGrid* MSFlexGrid4;
-    QFrame* Frame5; // the go-to panel
-    QLabel* Label12;
-    QPushButton* GoToFolder;
-    QLineEdit* Text4;
-    QPushButton* GoToFilePath;
-    QLineEdit* Text3;
-    QPushButton* GoToFile;
-    QLineEdit* Text5;
-
 protected:
     void emptyListingLists() override;
     void beginListing() override;
@@ -74,6 +61,20 @@ protected:
     QByteArray selectedFileName() const override;
 
 private:
+    // Its own controls, by their names; tests find them by these names too.
+    FlexGrid* MSFlexGrid1;
+    FlexGrid* MSFlexGrid2;
+    FlexGrid* MSFlexGrid3;
+    FlexGrid* MSFlexGrid4;
+    QFrame* Frame5; // the go-to panel
+    QLabel* Label12;
+    QPushButton* GoToFolder;
+    QLineEdit* Text4;
+    QPushButton* GoToFilePath;
+    QLineEdit* Text3;
+    QPushButton* GoToFile;
+    QLineEdit* Text5;
+
     // Moves `partner` to the clicked row; the selection label keeps its text when it has none.
     void followInPartner(FlexGrid* clicked, FlexGrid* partner, QLabel* selectionLabel);
     void rightClicked(FlexGrid* grid, QMenu* menu, Qt::MouseButton button, QPoint position);
