@@ -13,6 +13,7 @@
 // QT_QPA_PLATFORM=offscreen runs it offscreen, without the accessibility runs.
 
 #include "AccessibilityBus.h"
+#include "ChildRuns.h"
 #include "DesktopShell.h"
 #include "FlexGrid.h"
 #include "FolderWalk.h"
@@ -29,12 +30,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,12 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <string>
 #include <sys/resource.h>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -65,34 +61,6 @@ double threadCpuMs()
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
            usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
-}
-
-// One child's figures, printed as "key=value" words on one line and read back by the parent.
-using Figures = std::map<std::string, double>;
-
-void printFigures(const Figures& figures)
-{
-    std::printf("figures");
-    for (const auto& [key, value] : figures)
-        std::printf(" %s=%.3f", key.c_str(), value);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-std::optional<Figures> readFigures(const QByteArray& output)
-{
-    for (const QByteArray& line : output.split('\n')) {
-        if (!line.startsWith("figures"))
-            continue;
-        Figures figures;
-        for (const QByteArray& word : line.split(' ').mid(1)) {
-            const qsizetype equals = word.indexOf('=');
-            if (equals > 0)
-                figures[word.left(equals).toStdString()] = word.mid(equals + 1).toDouble();
-        }
-        return figures;
-    }
-    return std::nullopt;
 }
 
 // Lets the window settle: shown, exposed and (with a bus) registered with it.
@@ -266,121 +234,6 @@ int busChild(int argc, char** argv, const QStringList& windowArguments)
             std::printf("%s events=%lld\n", line.constData(), events);
     return window.exitStatus() == QProcess::NormalExit ? window.exitCode() : 1;
 }
-
-// The parent's side: runs children and reads their figures.
-class Runner {
-public:
-    Runner()
-    {
-        m_program = QCoreApplication::applicationFilePath();
-        m_environment = QProcessEnvironment::systemEnvironment();
-        startDisplay();
-        if (m_busMissing.isEmpty() &&
-            QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
-            m_busMissing = QStringLiteral("no dbus-run-session (apt-get install dbus-bin)");
-    }
-    ~Runner()
-    {
-        if (m_xvfb) {
-            m_xvfb->terminate();
-            m_xvfb->waitForFinished(5000);
-        }
-    }
-
-    QString display() const { return m_display; }
-    const QString& busMissing() const { return m_busMissing; }
-    // True once a run ended otherwise than normally with status 0.
-    bool childFailed() const { return m_childFailed; }
-
-    std::optional<Figures> run(const QStringList& arguments, bool withBus,
-                               QString* whyNot = nullptr)
-    {
-        QProcess child;
-        QProcessEnvironment environment = m_environment;
-        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (withBus) {
-            child.start(QStringLiteral("dbus-run-session"),
-                        QStringList{QStringLiteral("--"), m_program, QStringLiteral("--bus")} +
-                            arguments);
-        } else {
-            child.start(m_program, arguments);
-        }
-        child.waitForFinished(-1);
-        const QByteArray output = child.readAll();
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            std::fprintf(stderr, "a run failed: %s\n", qPrintable(arguments.join(u' ')));
-            m_childFailed = true;
-        }
-        if (output.startsWith("nobus") && whyNot)
-            *whyNot = QString::fromLocal8Bit(output.mid(6).trimmed());
-        return readFigures(output);
-    }
-
-private:
-    void startDisplay()
-    {
-        if (m_environment.value(QStringLiteral("QT_QPA_PLATFORM")) == QStringLiteral("offscreen")) {
-            m_busMissing = QStringLiteral("QT_QPA_PLATFORM=offscreen has no accessibility bridge");
-            return;
-        }
-        if (!m_environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
-            m_display = m_environment.value(QStringLiteral("DISPLAY"));
-            return;
-        }
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-            m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            m_busMissing = QStringLiteral("no display and no Xvfb (apt-get install xvfb)");
-            return;
-        }
-        m_xvfb = std::make_unique<QProcess>();
-        m_xvfb->start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray number;
-        while (!number.contains('\n') && m_xvfb->waitForReadyRead(10000))
-            number += m_xvfb->readAll();
-        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-        m_environment.insert(QStringLiteral("DISPLAY"), m_display);
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_display += QStringLiteral(" (Xvfb, started for the benchmark)");
-    }
-
-    QString m_program;
-    QProcessEnvironment m_environment;
-    std::unique_ptr<QProcess> m_xvfb;
-    bool m_childFailed = false;
-    QString m_display = QStringLiteral("none (offscreen)");
-    QString m_busMissing;
-};
-
-struct Series {
-    std::vector<Figures> runs;
-    double best(const char* key) const
-    {
-        double value = 1e300;
-        for (const Figures& figures : runs)
-            value = std::min(value, figures.at(key));
-        return value;
-    }
-    double median(const char* key) const
-    {
-        std::vector<double> values;
-        for (const Figures& figures : runs)
-            values.push_back(figures.at(key));
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    // The run whose `key` was best, for its other figures.
-    const Figures& bestRun(const char* key) const
-    {
-        return *std::min_element(
-            runs.begin(), runs.end(),
-            [key](const Figures& a, const Figures& b) { return a.at(key) < b.at(key); });
-    }
-};
 
 const char* verdict(bool met)
 {
