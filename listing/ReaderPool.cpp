@@ -1,5 +1,7 @@
 #include "ReaderPool.h"
 
+#include "StatBatch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -21,6 +23,8 @@ constexpr auto kReaderGrace = std::chrono::milliseconds(200);
 constexpr auto kDescriptorPatience = std::chrono::seconds(1);
 // A folder the assembler waits for this long is named in the progress.
 constexpr auto kSlowFolder = std::chrono::seconds(1);
+// How long the assembler looks for a record before it takes the lock and sleeps: about 20 us.
+constexpr int kAssemblerSpins = 500;
 // Files read are counted in the progress at least this often while a big folder is read.
 constexpr std::uint32_t kProgressStep = 4096;
 
@@ -47,6 +51,10 @@ ReaderPool::ReaderPool(Settings settings)
 
 ReaderPool::~ReaderPool()
 {
+    for (int fd : m_deferred.closes)
+        ::close(fd);
+    for (FolderRecord* record : m_deferred.deletes)
+        delete record;
     while (FolderRecord* record = m_records) {
         m_records = record->next;
         if (record->fd >= 0)
@@ -121,14 +129,31 @@ void ReaderPool::readerLoop()
     FolderReader reader;
     reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
     std::unique_lock lock(m_mutex);
+    std::vector<Taken> work;
     while (!stopping()) {
-        PendingList::iterator taken;
-        int held = 0;
+        // Files of a big folder that its reader has handed round come first: they hold up a
+        // folder that is being read, which comes before anything still to be taken.
+        if (!m_statJobs.empty()) {
+            StatBatch* job = m_statJobs.front();
+            m_statJobs.pop_front();
+            job->state = 1;
+            unlockAndSettle(lock);
+            job->run(&m_stop);
+            job->state = 2;
+            job->state.notify_all();
+            lock.lock();
+            continue;
+        }
         bool starved = false;
-        if (takeFirst(taken, nullptr, held)) {
-            starved = readTaken(lock, taken, reader, held, &m_stop);
+        if (takeWork(work, nullptr)) {
+            starved = readWork(lock, work, reader, &m_stop);
             if (!starved)
                 continue;
+        }
+        if (m_deferred.owes()) { // nobody may wait on what this reader still owes
+            unlockAndSettle(lock);
+            lock.lock();
+            continue;
         }
         ++m_idleReaders;
         if (starved) { // out of descriptors: looks again soon, or when one is given back
@@ -147,6 +172,7 @@ void ReaderPool::finish()
     std::unique_lock lock(m_mutex);
     m_stop = true;
     freeDone();
+    settleLocked();
     m_work.notify_all();
     const auto deadline = Clock::now() + kReaderGrace;
     while (m_running > 0 && m_exited.wait_until(lock, deadline) != std::cv_status::timeout) {
@@ -162,8 +188,11 @@ void ReaderPool::finish()
     m_threads.clear();
 }
 
-bool ReaderPool::takeFirst(PendingList::iterator& taken, const Pending* wanted, int& held)
+// Takes the first pending folders nobody has taken (`wanted`, or any when null) and the
+// descriptors to read them; the lock is held.
+bool ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
 {
+    work.clear();
     auto first = m_pending.begin();
     while (first != m_pending.end() && first->reading)
         ++first;
@@ -176,26 +205,28 @@ bool ReaderPool::takeFirst(PendingList::iterator& taken, const Pending* wanted, 
     // One descriptor for each sub-folder in turn, and one for the parent when it must be
     // opened again.
     FolderRecord* parent = first->parent;
-    held = parent->fd >= 0 ? 1 : 2;
-    if (!takeDescriptors(held)) {
+    Taken taken;
+    taken.held = parent->fd >= 0 ? 1 : 2;
+    if (!takeDescriptors(taken.held)) {
         ++m_descriptorWaiters;
         return false;
     }
-    if (parent->fd >= 0)
-        ++parent->users;
     // A few sub-folders at once where there are many, so the lock is taken less often; one
-    // when the assembler waits for it.
+    // when the assembler waits for it. (More at once keeps the sub-folders of the first ones
+    // from the other readers for longer: slower, measured.)
     const std::uint32_t left = first->to - first->from;
     const std::uint32_t count =
         wanted || forAssembler ? 1 : std::clamp<std::uint32_t>(left / 4, 1, kBatch);
     if (count == left) {
         first->reading = true;
-        taken = first;
+        taken.run = first;
     } else {
-        taken = m_pending.insert(first, {parent, first->from, first->from + count, true});
+        taken.run = m_pending.insert(first, {parent, first->from, first->from + count, true});
         first->from += count;
         ++parent->holds;
     }
+    prepareBase(taken);
+    work.push_back(std::move(taken));
     return true;
 }
 
@@ -204,30 +235,40 @@ bool ReaderPool::assemblerWaitsFor(const Pending& read) const
     return m_waitParent == read.parent && m_waitIndex >= read.from && m_waitIndex < read.to;
 }
 
-// Opens a folder whose descriptor was not kept again, by its names from the nearest kept folder
-// above it (or from the start folder), level by level: never a long path. Returns with the lock
-// released; -1 when it cannot be opened (`starved` when for want of a descriptor).
-int ReaderPool::openBase(std::unique_lock<SpinningMutex>& lock, FolderRecord* parent, bool& starved)
+// The folder to open a taken run's sub-folders from: its parent's kept descriptor, or where the
+// parent must be opened again from: the nearest kept folder above it (a copy of its descriptor,
+// as a kept one may be closed once the lock is released) or the start folder, and the names
+// down from there. The lock is held.
+void ReaderPool::prepareBase(Taken& taken)
 {
-    std::vector<const char*> chain;
-    FolderRecord* at = parent;
+    FolderRecord* at = taken.run->parent;
+    if (at->fd >= 0) {
+        ++at->users; // not closed while this reader opens from it
+        taken.base = at->fd;
+        return;
+    }
+    taken.ownBase = true;
     for (; at && at->fd < 0; at = at->parent)
         if (at->parent)
-            chain.push_back(at->parent->folders.terminatedName(at->index));
-    // A copy, as a kept descriptor may be closed as soon as the lock is released.
-    int base = at ? ::fcntl(at->fd, F_DUPFD_CLOEXEC, 0) : -1;
-    for (; base < 0 && at; at = at->parent) // no descriptor for the copy: from the start then
+            taken.chain.push_back(at->parent->folders.terminatedName(at->index));
+    taken.base = at ? ::fcntl(at->fd, F_DUPFD_CLOEXEC, 0) : -1;
+    for (; taken.base < 0 && at; at = at->parent) // no descriptor for the copy: from the start
         if (at->parent)
-            chain.push_back(at->parent->folders.terminatedName(at->index));
-    lock.unlock();
+            taken.chain.push_back(at->parent->folders.terminatedName(at->index));
+}
 
+// Opens a parent whose descriptor was not kept, level by level from where prepareBase found:
+// never a long path. -1 when it cannot be opened (`starved` when for want of a descriptor).
+int ReaderPool::openBase(Taken& taken, bool& starved)
+{
+    int base = taken.base;
     if (base < 0)
         base = openCounted(
             [&] {
                 return ::open(m_settings.rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             },
             starved);
-    for (auto level = chain.rbegin(); level != chain.rend() && base >= 0; ++level) {
+    for (auto level = taken.chain.rbegin(); level != taken.chain.rend() && base >= 0; ++level) {
         const int next =
             openCounted([&] { return FolderReader::openSubfolder(base, *level); }, starved);
         ::close(base);
@@ -244,80 +285,96 @@ FolderRecord* ReaderPool::newRecord(FolderRecord* parent, std::uint32_t i) const
     return record;
 }
 
-bool ReaderPool::readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
-                           FolderReader& reader, int held, const std::atomic_bool* cancel)
+bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work,
+                          FolderReader& reader, const std::atomic_bool* cancel)
 {
-    FolderRecord* parent = taken->parent;
-    const std::uint32_t from = taken->from;
-    const std::uint32_t to = taken->to;
-    // A kept descriptor is not closed while a reader uses it (`users`).
-    const bool ownBase = parent->fd < 0;
+    unlockAndSettle(lock);
     bool starved = false;
-    int base = parent->fd;
-    if (ownBase)
-        base = openBase(lock, parent, starved);
-    else
-        lock.unlock();
-
-    std::vector<FolderRecord*> records;
-    records.reserve(to - from);
-    std::uint32_t end = to; // the sub-folders before it are read
-    for (std::uint32_t i = from; i < to; ++i) {
-        int fd = -1;
-        if (base >= 0 && !stopping())
-            fd = openCounted(
-                [&] {
-                    return FolderReader::openSubfolder(base, parent->folders.terminatedName(i));
-                },
-                starved);
-        if (starved) {
-            end = i;
-            break;
+    for (Taken& taken : work) {
+        FolderRecord* parent = taken.run->parent;
+        const std::uint32_t from = taken.run->from;
+        const std::uint32_t to = taken.run->to;
+        taken.end = from;
+        if (starved)
+            continue; // put back whole
+        const int base = taken.ownBase ? openBase(taken, starved) : taken.base;
+        taken.base = base;
+        taken.records.reserve(to - from);
+        for (std::uint32_t i = from; i < to && !starved; ++i) {
+            int fd = -1;
+            if (base >= 0 && !stopping())
+                fd = openCounted(
+                    [&] {
+                        return FolderReader::openSubfolder(base, parent->folders.terminatedName(i));
+                    },
+                    starved);
+            if (starved)
+                break;
+            FolderRecord* record = newRecord(parent, i);
+            if (fd >= 0 && record->mount && !entersMount(*record, fd)) {
+                ::close(fd);
+                fd = -1;
+            }
+            if (fd >= 0)
+                readInto(*record, fd, reader, cancel);
+            record->children.resize(record->folders.count());
+            if (fd >= 0 && record->folders.count() > 0 && keepDescriptor())
+                record->fd = fd;
+            else if (fd >= 0)
+                ::close(fd);
+            taken.records.push_back(record);
+            taken.end = i + 1;
+            if (m_settings.progress)
+                m_settings.progress->foldersRead.fetch_add(1, std::memory_order_relaxed);
         }
-        FolderRecord* record = newRecord(parent, i);
-        if (fd >= 0 && record->mount && !entersMount(*record, fd)) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd >= 0)
-            readInto(*record, fd, reader, cancel);
-        record->children.resize(record->folders.count());
-        if (fd >= 0 && record->folders.count() > 0 && keepDescriptor())
-            record->fd = fd;
-        else if (fd >= 0)
-            ::close(fd);
-        records.push_back(record);
-        if (m_settings.progress)
-            m_settings.progress->foldersRead.fetch_add(1, std::memory_order_relaxed);
     }
 
     lock.lock();
-    if (!ownBase)
+    const bool givenUp = starved && giveUpOnDescriptors();
+    for (Taken& taken : work)
+        finishTaken(taken, starved, givenUp);
+    work.clear();
+    return starved;
+}
+
+// Hands a read run to the assembler, and what of it was not read back to the pending list (or,
+// when no descriptor is to be had at all, lists those folders without their contents). The
+// lock is held.
+void ReaderPool::finishTaken(Taken& taken, bool starved, bool givenUp)
+{
+    FolderRecord* parent = taken.run->parent;
+    const std::uint32_t from = taken.run->from;
+    const std::uint32_t to = taken.run->to;
+    int held = taken.held;
+    if (!taken.ownBase)
         --parent->users;
-    if (ownBase && base >= 0) {
+    if (taken.ownBase && taken.base >= 0) {
         // Kept for the parent's other sub-folders, when there is room.
-        if (parent->fd < 0 && parent->unopened > end - from && keepDescriptor())
-            parent->fd = base;
-        else
-            ::close(base);
+        if (parent->fd < 0 && parent->unopened > taken.end - from && keepDescriptor()) {
+            parent->fd = taken.base;
+        } else {
+            m_deferred.closes.push_back(taken.base); // its descriptor comes back once closed
+            --held;
+        }
     }
     giveDescriptors(held);
-    if (starved && !giveUpOnDescriptors()) {
+    if (starved && !givenUp) {
         // The rest waits, and this reader holds nothing meanwhile.
-        if (end == from) {
-            taken->reading = false;
-            return true;
+        if (taken.end == from) {
+            taken.run->reading = false;
+            return;
         }
-        m_pending.insert(std::next(taken), {parent, end, to, false});
-        ++parent->holds;
-        taken->to = end;
+        if (taken.end < to) {
+            m_pending.insert(std::next(taken.run), {parent, taken.end, to, false});
+            ++parent->holds;
+            taken.run->to = taken.end;
+        }
     } else if (starved) {
-        for (std::uint32_t i = end; i < to; ++i)
-            records.push_back(newRecord(parent, i)); // listed without what they hold
-        m_lost.fetch_add(to - end, std::memory_order_relaxed);
+        for (std::uint32_t i = taken.end; i < to; ++i)
+            taken.records.push_back(newRecord(parent, i)); // listed without what they hold
+        m_lost.fetch_add(to - taken.end, std::memory_order_relaxed);
     }
-    publish(records, taken);
-    return starved;
+    publish(taken.records, taken.run);
 }
 
 // Learns which folder `record` is; false when it is a mount point that shows one of the folders
@@ -337,23 +394,39 @@ bool ReaderPool::entersMount(FolderRecord& record, int fd) const
     return true;
 }
 
+// Reads a folder's entries. Its files are stat'ed in batches, in inode order within each; in a
+// folder with more files than one batch holds, the batches are handed to the other readers while
+// this one reads on, and stat'ed by this one too once the folder is read.
 void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader,
                           const std::atomic_bool* cancel)
 {
+    std::vector<std::unique_ptr<StatBatch>> handedOut;
+    auto batch = std::make_unique<StatBatch>(fd);
     std::uint32_t uncounted = 0;
     reader.forEach(
         fd,
-        [&](const char* name, std::size_t length, unsigned char type) {
+        [&](const char* name, std::size_t length, unsigned char type, std::uint64_t inode) {
             struct stat status {};
             bool statted = false;
             if (FolderReader::isFolder(fd, name, type, status, statted)) {
                 record.folders.add(name, length);
                 return;
             }
-            if (!statted)
-                statted = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
-            record.fileBytes += statted ? std::uint64_t(status.st_size) : 0u;
             record.files.add(name, length);
+            if (statted)
+                record.fileBytes += std::uint64_t(status.st_size);
+            else
+                batch->add(name, length, inode);
+            if (batch->full()) {
+                if (m_settings.threads > 0) {
+                    handOut(batch.get());
+                    handedOut.push_back(std::move(batch));
+                } else {
+                    batch->run(cancel);
+                    record.fileBytes += batch->bytes();
+                }
+                batch = std::make_unique<StatBatch>(fd);
+            }
             if (++uncounted == kProgressStep && m_settings.progress) {
                 m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
                 uncounted = 0;
@@ -362,6 +435,50 @@ void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader,
         cancel);
     if (m_settings.progress)
         m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
+    batch->run(cancel);
+    record.fileBytes += batch->bytes();
+    if (!handedOut.empty())
+        record.fileBytes += collect(handedOut, cancel);
+}
+
+void ReaderPool::handOut(StatBatch* batch)
+{
+    std::unique_lock lock(m_mutex);
+    m_statJobs.push_back(batch);
+    if (m_idleReaders > m_waking) {
+        ++m_waking;
+        ++m_deferred.wakes;
+    }
+    unlockAndSettle(lock);
+}
+
+// The sizes of the batches handed out: the ones nobody took are stat'ed here, the others waited
+// for.
+unsigned __int128 ReaderPool::collect(std::vector<std::unique_ptr<StatBatch>>& batches,
+                                      const std::atomic_bool* cancel)
+{
+    std::vector<StatBatch*> mine;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& batch : batches) {
+            if (batch->state == 0) {
+                m_statJobs.erase(std::find(m_statJobs.begin(), m_statJobs.end(), batch.get()));
+                batch->state = 1;
+                mine.push_back(batch.get());
+            }
+        }
+    }
+    for (StatBatch* batch : mine) {
+        batch->run(cancel);
+        batch->state = 2;
+    }
+    unsigned __int128 bytes = 0;
+    for (const auto& batch : batches) {
+        for (int state; (state = batch->state.load()) != 2;)
+            batch->state.wait(state);
+        bytes += batch->bytes();
+    }
+    return bytes;
 }
 
 void ReaderPool::publish(std::vector<FolderRecord*>& records, PendingList::iterator taken)
@@ -400,8 +517,7 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, PendingList::itera
     }
     m_pending.erase(taken);
     wakeReaders(available);
-    if (waited)
-        m_published.notify_one();
+    m_deferred.assembler = m_deferred.assembler || waited;
 }
 
 FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
@@ -411,15 +527,31 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
     if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
         slot.store(nullptr, std::memory_order_relaxed);
         if (untrack(record)) {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             wakeReaders(std::uint32_t(m_idleReaders));
+            unlockAndSettle(lock);
         }
         return record;
+    }
+    // Most often a reader is reading it now (the next folder down a chain of single
+    // sub-folders, say): waiting a little for it here costs less than sleeping and being woken.
+    for (int spin = 0; spin < kAssemblerSpins; ++spin) {
+        if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
+            slot.store(nullptr, std::memory_order_relaxed);
+            if (untrack(record)) {
+                std::unique_lock lock(m_mutex);
+                wakeReaders(std::uint32_t(m_idleReaders));
+                unlockAndSettle(lock);
+            }
+            return record;
+        }
+        SpinningMutex::pause();
     }
     std::unique_lock lock(m_mutex);
     freeDone();
     const auto since = Clock::now();
     bool named = false;
+    bool woken = false; // a reader was woken for it since the last wait
     for (;;) {
         FolderRecord* record = slot.load(std::memory_order_acquire);
         const bool cancelled = m_settings.cancel && m_settings.cancel->load();
@@ -429,15 +561,14 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
                 if (untrack(record))
                     wakeReaders(std::uint32_t(m_idleReaders));
             }
+            unlockAndSettle(lock);
             if (named)
                 m_settings.progress->setSlowFolder({});
             return record;
         }
         const Pending wanted{parent, i, 0, false};
-        PendingList::iterator taken;
-        int held = 0;
-        if (m_settings.threads == 0 && takeFirst(taken, &wanted, held)) {
-            if (readTaken(lock, taken, m_ownReader, held, m_settings.cancel))
+        if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted)) {
+            if (readWork(lock, m_ownWork, m_ownReader, m_settings.cancel))
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;
         }
@@ -445,10 +576,19 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         // record is published; the timeout serves to notice a cancel.
         m_waitParent = parent;
         m_waitIndex = i;
-        if (m_idleReaders > 0) { // again every round: a wake-up may have gone to a reader
-            m_waking += m_idleReaders > m_waking; // that had stopped waiting meanwhile
-            m_work.notify_one();
+        // Again every round: a wake-up may have gone to a reader that had stopped waiting
+        // meanwhile. Made without the lock, and the record looked for again after it.
+        if (!woken && m_idleReaders > 0) {
+            m_waking += m_idleReaders > m_waking;
+            ++m_deferred.wakes;
         }
+        if (m_deferred.owes()) {
+            unlockAndSettle(lock);
+            lock.lock();
+            woken = true;
+            continue;
+        }
+        woken = false;
         m_published.wait_for(lock, std::chrono::milliseconds(10));
         m_waitParent = nullptr;
         if (!named && m_settings.progress && Clock::now() - since >= kSlowFolder) {
@@ -501,8 +641,9 @@ void ReaderPool::done(FolderRecord* record)
 {
     m_done.push_back(record);
     if (m_done.size() >= 256) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         freeDone();
+        unlockAndSettle(lock);
     }
 }
 
@@ -517,7 +658,7 @@ void ReaderPool::freeDone()
 
 void ReaderPool::keepOnly(std::uint32_t top)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_keepTop = top;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         FolderRecord* parent = it->parent;
@@ -535,17 +676,56 @@ void ReaderPool::keepOnly(std::uint32_t top)
         if (record->users == 0)
             closeKept(record);
     }
-    m_work.notify_all();
+    m_deferred.wakeAll = true;
+    unlockAndSettle(lock);
 }
 
 // Wakes about one idle reader for every two folders that became available, not all of them: a
 // crowd woken for one folder would only fight over the lock.
 void ReaderPool::wakeReaders(std::uint32_t folders)
 {
-    for (std::uint32_t i = 0; i < (folders + 1) / 2 && int(i) < m_idleReaders - m_waking; ++i) {
-        ++m_waking;
-        m_work.notify_one();
+    const int wake = std::min(int(folders / 2), m_idleReaders - m_waking);
+    if (wake > 0) {
+        m_waking += wake;
+        m_deferred.wakes += wake;
     }
+}
+
+// What was done under the lock leaves system calls to make (closing descriptors, waking
+// threads); they are made once the lock is released, so that nobody waits on them for it.
+void ReaderPool::unlockAndSettle(std::unique_lock<SpinningMutex>& lock)
+{
+    Deferred owed;
+    std::swap(owed, m_deferred);
+    lock.unlock();
+    settle(owed);
+}
+
+// The same before a wait, which must not leave a wake-up owed; the lock is held.
+void ReaderPool::settleLocked()
+{
+    Deferred owed;
+    std::swap(owed, m_deferred);
+    settle(owed);
+}
+
+void ReaderPool::settle(Deferred& owed)
+{
+    for (FolderRecord* record : owed.deletes)
+        delete record;
+    for (int fd : owed.closes)
+        ::close(fd);
+    if (!owed.closes.empty()) {
+        m_freeDescriptors.fetch_add(int(owed.closes.size()), std::memory_order_relaxed);
+        owed.wakeAll = owed.wakeAll || m_descriptorWaiters.exchange(0) > 0;
+    }
+    if (owed.wakeAll)
+        m_work.notify_all();
+    else
+        for (int i = 0; i < owed.wakes; ++i)
+            m_work.notify_one();
+    if (owed.assembler)
+        m_published.notify_one();
 }
 
 void ReaderPool::link(FolderRecord* record)
@@ -564,7 +744,7 @@ void ReaderPool::freeIfUnused(FolderRecord* record)
         if (record->next)
             record->next->previous = record->previous;
         closeKept(record);
-        delete record;
+        m_deferred.deletes.push_back(record); // freed once the lock is released
         if (parent)
             --parent->holds;
         record = parent;
@@ -574,10 +754,9 @@ void ReaderPool::freeIfUnused(FolderRecord* record)
 void ReaderPool::closeKept(FolderRecord* record)
 {
     if (record->fd >= 0) {
-        ::close(record->fd);
+        m_deferred.closes.push_back(record->fd); // its descriptor comes back once closed
         record->fd = -1;
         m_kept.fetch_sub(1, std::memory_order_relaxed);
-        giveDescriptors(1);
     }
 }
 
@@ -593,10 +772,8 @@ void ReaderPool::giveDescriptors(int count)
 {
     m_freeDescriptors.fetch_add(count, std::memory_order_relaxed);
     // Readers that found none wait among the idle ones.
-    if (m_descriptorWaiters > 0) {
-        m_descriptorWaiters = 0;
-        m_work.notify_all();
-    }
+    if (m_descriptorWaiters.exchange(0) > 0)
+        m_deferred.wakeAll = true;
 }
 
 // Takes one more descriptor from the budget for a folder to keep, within the share for kept
@@ -627,8 +804,10 @@ template <class Open> int ReaderPool::openCounted(Open&& open, bool& starved)
         }
         if (fd >= 0 || (errno != EMFILE && errno != ENFILE))
             return fd;
-        std::lock_guard lock(m_mutex);
-        if (!evictKept()) {
+        std::unique_lock lock(m_mutex);
+        const bool evicted = evictKept();
+        unlockAndSettle(lock); // closes the evicted descriptor before the next try
+        if (!evicted) {
             starved = true;
             return -1;
         }

@@ -11,10 +11,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <thread>
 #include <vector>
+
+class StatBatch;
 
 // Reads the folders of one walk on a fixed set of threads and hands them to one assembler in
 // depth-first order. Folders still to be read are kept in that order, and readers always take
@@ -76,25 +79,54 @@ private:
     using PendingList = std::list<Pending>;
     using Clock = std::chrono::steady_clock;
 
+    // A run one reader has taken, and what it read of it.
+    struct Taken {
+        PendingList::iterator run;
+        int held = 0;         // descriptors taken from the budget for it
+        bool ownBase = false; // the parent is opened again for it (else its kept descriptor)
+        int base = -1;        // the parent's descriptor, or where to open it again from
+        std::vector<const char*> chain; // names from there down to the parent, bottom first
+        std::vector<FolderRecord*> records;
+        std::uint32_t end = 0; // the sub-folders before it are read
+    };
+
     void readerLoop();
     bool stopping() const;
-    // Takes the first pending folder (`wanted`, or any when null) and the descriptors to read
-    // it (`held` of them); the lock is held.
-    bool takeFirst(PendingList::iterator& taken, const Pending* wanted, int& held);
+    bool takeWork(std::vector<Taken>& work, const Pending* wanted);
     bool assemblerWaitsFor(const Pending& read) const;
-    // Reads a taken run; true when it ran out of descriptors and put (some of) it back.
-    bool readTaken(std::unique_lock<SpinningMutex>& lock, PendingList::iterator taken,
-                   FolderReader& reader, int held, const std::atomic_bool* cancel);
-    int openBase(std::unique_lock<SpinningMutex>& lock, FolderRecord* parent, bool& starved);
+    // Reads taken runs; true when it ran out of descriptors and put (some of them) back.
+    bool readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work,
+                  FolderReader& reader, const std::atomic_bool* cancel);
+    void finishTaken(Taken& taken, bool starved, bool givenUp);
+    void prepareBase(Taken& taken);
+    int openBase(Taken& taken, bool& starved);
     FolderRecord* newRecord(FolderRecord* parent, std::uint32_t i) const;
     void readInto(FolderRecord& record, int fd, FolderReader& reader,
                   const std::atomic_bool* cancel);
+    void handOut(StatBatch* batch);
+    unsigned __int128 collect(std::vector<std::unique_ptr<StatBatch>>& batches,
+                              const std::atomic_bool* cancel);
     bool entersMount(FolderRecord& record, int fd) const;
     void publish(std::vector<FolderRecord*>& records, PendingList::iterator taken);
     void link(FolderRecord* record);
     void freeIfUnused(FolderRecord* record);
     void closeKept(FolderRecord* record);
     void wakeReaders(std::uint32_t folders);
+    // System calls owed by what was done under the lock, made once it is released.
+    struct Deferred {
+        std::vector<int> closes; // each gives its descriptor back to the budget once closed
+        std::vector<FolderRecord*> deletes; // unlinked, used by nobody
+        int wakes = 0;                      // idle readers to wake
+        bool wakeAll = false;               // every idle reader: descriptors came back
+        bool assembler = false;             // the record it waits for is there
+        bool owes() const
+        {
+            return !closes.empty() || !deletes.empty() || wakes > 0 || wakeAll || assembler;
+        }
+    };
+    void unlockAndSettle(std::unique_lock<SpinningMutex>& lock);
+    void settleLocked();
+    void settle(Deferred& owed);
     void freeDone();
     bool untrack(FolderRecord* record);
     QByteArray pathOf(const FolderRecord* parent, std::uint32_t i) const;
@@ -117,6 +149,7 @@ private:
     const FolderRecord* m_waitParent = nullptr; // what the assembler waits for, if it does
     std::uint32_t m_waitIndex = 0;
     PendingList m_pending;
+    std::deque<StatBatch*> m_statJobs; // a big folder's files for any reader to stat
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
     std::uint32_t m_keepTop = UINT32_MAX;
@@ -124,10 +157,11 @@ private:
     std::atomic<int> m_freeDescriptors;
     std::atomic<int> m_kept{0}; // descriptors kept open for folders
     std::atomic<int> m_keptMax;
-    std::atomic_bool m_starved{false};   // a reader found no descriptor, and none opened since
-    Clock::time_point m_starvedSince;    // under the lock
-    int m_descriptorWaiters = 0;         // readers that found no descriptor, under the lock
-    std::atomic<std::size_t> m_ahead{0}; // records read and not yet taken
+    std::atomic_bool m_starved{false};       // a reader found no descriptor, and none opened since
+    Clock::time_point m_starvedSince;        // under the lock
+    std::atomic<int> m_descriptorWaiters{0}; // readers that found no descriptor
+    Deferred m_deferred;                     // under the lock
+    std::atomic<std::size_t> m_ahead{0};     // records read and not yet taken
     std::atomic<std::size_t> m_aheadBytes{0};
     std::atomic<std::int64_t> m_lost{0};
     int m_idleReaders = 0;
@@ -135,7 +169,8 @@ private:
     std::atomic_bool m_stop{false};
     int m_running = 0; // reader threads not yet ended
     std::vector<std::thread> m_threads;
-    std::vector<char> m_ended;         // per reader thread, under the lock
-    FolderReader m_ownReader;          // the assembler's, for the folders it reads itself
+    std::vector<char> m_ended; // per reader thread, under the lock
+    FolderReader m_ownReader;  // the assembler's, for the folders it reads itself
+    std::vector<Taken> m_ownWork;
     std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock
 };

@@ -23,7 +23,6 @@ public:
     bool try_lock() { return !m_locked.exchange(true, std::memory_order_acquire); }
     void unlock() { m_locked.store(false, std::memory_order_release); }
 
-private:
     static void pause()
     {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,5 +30,6 @@ private:
 #endif
     }
 
+private:
     std::atomic_bool m_locked{false};
 };

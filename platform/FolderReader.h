@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 struct stat;
@@ -25,9 +27,10 @@ public:
     // saves the read that would only report the end.
     void setShortReadEndsFolder(bool ends) { m_shortReadEnds = ends; }
 
-    // Calls onEntry(name, length, d_type) for each entry. False when the folder could not be
-    // read to its end, or `cancel` was set meanwhile (checked before each entry, so even a
-    // folder of a million entries stops at once); the entries before that have been passed on.
+    // Calls onEntry(name, length, d_type) for each entry, or onEntry(name, length, d_type,
+    // inode) where it takes the inode number too. False when the folder could not be read to its
+    // end, or `cancel` was set meanwhile (checked before each entry, so even a folder of a
+    // million entries stops at once); the entries before that have been passed on.
     template <class OnEntry>
     bool forEach(int fd, OnEntry&& onEntry, const std::atomic_bool* cancel = nullptr);
 
@@ -61,7 +64,11 @@ bool FolderReader::forEach(int fd, OnEntry&& onEntry, const std::atomic_bool* ca
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            onEntry(name, __builtin_strlen(name), entry->type);
+            if constexpr (std::is_invocable_v<OnEntry&, const char*, std::size_t, unsigned char,
+                                              std::uint64_t>)
+                onEntry(name, __builtin_strlen(name), entry->type, std::uint64_t(entry->inode));
+            else
+                onEntry(name, __builtin_strlen(name), entry->type);
         }
         // A record takes at most 24 bytes and a 256-byte name.
         if (m_shortReadEnds && std::size_t(got) + 512 <= m_buffer.size())

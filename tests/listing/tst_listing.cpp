@@ -381,6 +381,8 @@ private slots:
     void oddNamesKeepTheirBytes();
     void runnerWalksOffThread();
     void allThreadsListAsOneThread();
+    void bigFoldersListAsOneThread();
+    void cancelInsideABigFolder();
     void limitCutsAlike_data();
     void limitCutsAlike();
     void deeperThanTheOpenFileLimit();
@@ -754,6 +756,47 @@ void TestListing::allThreadsListAsOneThread()
                 return;
         }
     }
+}
+
+// A folder with many more files than one reader stats at once: the other readers stat them too,
+// and the lists and sizes are those of one thread, also with the list edition's limit inside it.
+void TestListing::bigFoldersListAsOneThread()
+{
+    TestTree tree;
+    for (int i = 0; i < 5000; ++i)
+        tree.file("a/big/f" + QByteArray::number(i), i * 37);
+    tree.file("a/small/g", 5);
+    tree.file("b/h", 7);
+    for (int i = 0; i < 30000; ++i)
+        tree.file("c/bigger/f" + QByteArray::number(i), 1);
+    compareWithReference(tree.root(), std::nullopt);
+    compareWithReference(tree.root(), kFileLimit);
+}
+
+// A cancel while the readers stat a big folder's files together ends the walk at once and
+// leaves no descriptor open.
+void TestListing::cancelInsideABigFolder()
+{
+    TestTree tree;
+    for (int i = 0; i < 40000; ++i)
+        tree.file("big/f" + QByteArray::number(i), 1);
+    const int before = openDescriptors();
+    std::atomic_bool cancel{false};
+    WalkOptions options = walkOptions({});
+    options.cancel = &cancel;
+    options.progress = std::make_shared<WalkProgress>();
+    std::atomic_bool walked{false};
+    std::thread canceller([&] {
+        while (options.progress->filesRead < 8000 && !walked)
+            std::this_thread::yield();
+        cancel = true;
+    });
+    const WalkResult result = sbBrowseAll(tree.root(), options);
+    walked = true;
+    canceller.join();
+    QVERIFY(result.cancelled);
+    QVERIFY(result.store->fileCount() < 40000);
+    QCOMPARE(openDescriptors(), before);
 }
 
 void TestListing::limitCutsAlike_data()
