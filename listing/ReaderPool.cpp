@@ -106,7 +106,7 @@ FolderRecord* ReaderPool::root()
         ::close(fd);
     giveDescriptors(1);
     if (count > 0) {
-        m_pending.push_back({record, 0, count, false});
+        m_pending.push_back({record, 0, count});
         ++record->holds;
     }
     // Started here, so they carry the calling thread's capabilities.
@@ -193,11 +193,12 @@ void ReaderPool::finish()
 bool ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
 {
     work.clear();
-    auto first = m_pending.begin();
-    while (first != m_pending.end() && first->reading)
-        ++first;
-    if (first == m_pending.end())
+    std::size_t at = m_pending.size();
+    while (at > 0 && m_pending[at - 1].take != 0)
+        --at;
+    if (at == 0)
         return false;
+    Pending* first = &m_pending[at - 1];
     const bool forAssembler = m_waitParent == first->parent && m_waitIndex == first->from;
     if (wanted ? (first->parent != wanted->parent || first->from != wanted->from)
                : (!forAssembler && (m_ahead >= kMaxAhead || m_aheadBytes >= kMaxAheadBytes)))
@@ -217,13 +218,15 @@ bool ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
     const std::uint32_t left = first->to - first->from;
     const std::uint32_t count =
         wanted || forAssembler ? 1 : std::clamp<std::uint32_t>(left / 4, 1, kBatch);
+    const std::uint32_t take = ++m_takes == 0 ? ++m_takes : m_takes; // 0 is nobody's
     if (count == left) {
-        first->reading = true;
-        taken.run = first;
+        first->take = take;
+        taken.run = *first;
     } else {
-        taken.run = m_pending.insert(first, {parent, first->from, first->from + count, true});
+        taken.run = {parent, first->from, first->from + count, take};
         first->from += count;
         ++parent->holds;
+        m_pending.insert(m_pending.begin() + std::ptrdiff_t(at), taken.run);
     }
     prepareBase(taken);
     work.push_back(std::move(taken));
@@ -241,7 +244,7 @@ bool ReaderPool::assemblerWaitsFor(const Pending& read) const
 // down from there. The lock is held.
 void ReaderPool::prepareBase(Taken& taken)
 {
-    FolderRecord* at = taken.run->parent;
+    FolderRecord* at = taken.run.parent;
     if (at->fd >= 0) {
         ++at->users; // not closed while this reader opens from it
         taken.base = at->fd;
@@ -291,9 +294,9 @@ bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Tak
     unlockAndSettle(lock);
     bool starved = false;
     for (Taken& taken : work) {
-        FolderRecord* parent = taken.run->parent;
-        const std::uint32_t from = taken.run->from;
-        const std::uint32_t to = taken.run->to;
+        FolderRecord* parent = taken.run.parent;
+        const std::uint32_t from = taken.run.from;
+        const std::uint32_t to = taken.run.to;
         taken.end = from;
         if (starved)
             continue; // put back whole
@@ -342,9 +345,9 @@ bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Tak
 // lock is held.
 void ReaderPool::finishTaken(Taken& taken, bool starved, bool givenUp)
 {
-    FolderRecord* parent = taken.run->parent;
-    const std::uint32_t from = taken.run->from;
-    const std::uint32_t to = taken.run->to;
+    FolderRecord* parent = taken.run.parent;
+    const std::uint32_t from = taken.run.from;
+    const std::uint32_t to = taken.run.to;
     int held = taken.held;
     if (!taken.ownBase)
         --parent->users;
@@ -358,23 +361,33 @@ void ReaderPool::finishTaken(Taken& taken, bool starved, bool givenUp)
         }
     }
     giveDescriptors(held);
+    std::vector<Pending> after; // what comes after the read folders' own sub-folders
     if (starved && !givenUp) {
         // The rest waits, and this reader holds nothing meanwhile.
         if (taken.end == from) {
-            taken.run->reading = false;
+            m_pending[positionOf(taken.run.take)].take = 0;
             return;
         }
         if (taken.end < to) {
-            m_pending.insert(std::next(taken.run), {parent, taken.end, to, false});
+            after.push_back({parent, taken.end, to});
             ++parent->holds;
-            taken.run->to = taken.end;
+            taken.run.to = taken.end;
         }
     } else if (starved) {
         for (std::uint32_t i = taken.end; i < to; ++i)
             taken.records.push_back(newRecord(parent, i)); // listed without what they hold
         m_lost.fetch_add(to - taken.end, std::memory_order_relaxed);
     }
-    publish(taken.records, taken.run);
+    publish(taken.records, taken.run, after);
+}
+
+// Where a taken run is: near the end, since runs are taken from there.
+std::size_t ReaderPool::positionOf(std::uint32_t take) const
+{
+    std::size_t at = m_pending.size();
+    while (m_pending[--at].take != take) {
+    }
+    return at;
 }
 
 // Learns which folder `record` is; false when it is a mount point that shows one of the folders
@@ -481,19 +494,22 @@ unsigned __int128 ReaderPool::collect(std::vector<std::unique_ptr<StatBatch>>& b
     return bytes;
 }
 
-void ReaderPool::publish(std::vector<FolderRecord*>& records, PendingList::iterator taken)
+// Hands the records of a read run to the assembler; their sub-folders take the run's place
+// among the runs to read, in depth-first order, followed by `after`.
+void ReaderPool::publish(const std::vector<FolderRecord*>& records, const Pending& read,
+                         std::vector<Pending>& after)
 {
-    FolderRecord* parent = taken->parent;
+    FolderRecord* parent = read.parent;
     // The one hold of the pending read on the parent becomes one per record.
     parent->holds += std::uint32_t(records.size()) - 1;
     parent->unopened -= std::uint32_t(records.size());
     if (parent->unopened == 0)
         closeKept(parent);
-    const bool waited = assemblerWaitsFor(*taken);
+    const bool waited = assemblerWaitsFor(read);
     std::uint32_t available = 0;
-    for (std::size_t k = 0; k < records.size(); ++k) {
+    for (std::size_t k = records.size(); k-- > 0;) { // last first: the array runs backwards
         FolderRecord* record = records[k];
-        const std::uint32_t i = taken->from + std::uint32_t(k);
+        const std::uint32_t i = read.from + std::uint32_t(k);
         record->index = i;
         record->top = parent == m_root ? i : parent->top;
         link(record);
@@ -508,14 +524,23 @@ void ReaderPool::publish(std::vector<FolderRecord*>& records, PendingList::itera
         const std::uint32_t count = record->folders.count();
         record->unopened = count;
         if (count > 0 && wanted) {
-            m_pending.insert(taken, {record, 0, count, false});
+            after.push_back({record, 0, count});
             ++record->holds;
             available += count;
         }
         // Last: from here on the assembler may take it without the lock.
         std::atomic_ref(parent->children[i]).store(record, std::memory_order_release);
     }
-    m_pending.erase(taken);
+    // `after` now holds, from its back, the records' sub-folders in depth-first order and then
+    // what follows them: in the array's own order.
+    const std::size_t at = positionOf(read.take);
+    if (after.empty()) {
+        m_pending.erase(m_pending.begin() + std::ptrdiff_t(at));
+    } else {
+        m_pending[at] = after.front();
+        m_pending.insert(m_pending.begin() + std::ptrdiff_t(at) + 1, after.begin() + 1,
+                         after.end());
+    }
     wakeReaders(available);
     m_deferred.assembler = m_deferred.assembler || waited;
 }
@@ -566,7 +591,7 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
                 m_settings.progress->setSlowFolder({});
             return record;
         }
-        const Pending wanted{parent, i, 0, false};
+        const Pending wanted{parent, i, 0};
         if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted)) {
             if (readWork(lock, m_ownWork, m_ownReader, m_settings.cancel))
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
@@ -660,15 +685,12 @@ void ReaderPool::keepOnly(std::uint32_t top)
 {
     std::unique_lock lock(m_mutex);
     m_keepTop = top;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        FolderRecord* parent = it->parent;
-        if (!it->reading && (parent == m_root || parent->top > top)) {
-            it = m_pending.erase(it);
-            --parent->holds;
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(m_pending, [&](const Pending& run) {
+        const bool unneeded = run.take == 0 && (run.parent == m_root || run.parent->top > top);
+        if (unneeded)
+            --run.parent->holds;
+        return unneeded;
+    });
     for (FolderRecord* record = m_records; record; record = record->next) {
         if (record == m_root || record->top <= top)
             continue;

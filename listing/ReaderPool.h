@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -68,20 +67,18 @@ public:
     std::int64_t lostFolders() const { return m_lost.load(); }
 
 private:
-    // A run of sub-folders of one parent in depth-first order: still to be taken, or being read
-    // by one reader.
+    // A run of sub-folders of one parent: still to be taken, or being read by one reader.
     struct Pending {
         FolderRecord* parent;
         std::uint32_t from;
         std::uint32_t to;
-        bool reading;
+        std::uint32_t take = 0; // 0 while nobody has taken it, else the take that reads it
     };
-    using PendingList = std::list<Pending>;
     using Clock = std::chrono::steady_clock;
 
     // A run one reader has taken, and what it read of it.
     struct Taken {
-        PendingList::iterator run;
+        Pending run;
         int held = 0;         // descriptors taken from the budget for it
         bool ownBase = false; // the parent is opened again for it (else its kept descriptor)
         int base = -1;        // the parent's descriptor, or where to open it again from
@@ -107,7 +104,9 @@ private:
     unsigned __int128 collect(std::vector<std::unique_ptr<StatBatch>>& batches,
                               const std::atomic_bool* cancel);
     bool entersMount(FolderRecord& record, int fd) const;
-    void publish(std::vector<FolderRecord*>& records, PendingList::iterator taken);
+    std::size_t positionOf(std::uint32_t take) const;
+    void publish(const std::vector<FolderRecord*>& records, const Pending& read,
+                 std::vector<Pending>& after);
     void link(FolderRecord* record);
     void freeIfUnused(FolderRecord* record);
     void closeKept(FolderRecord* record);
@@ -148,7 +147,11 @@ private:
     std::condition_variable_any m_exited;       // finish(): a reader has ended
     const FolderRecord* m_waitParent = nullptr; // what the assembler waits for, if it does
     std::uint32_t m_waitIndex = 0;
-    PendingList m_pending;
+    // The runs still to be read or being read, in depth-first order from the back: the next to
+    // read is the last one nobody has taken, and the runs found in a folder take its place, so
+    // what changes is near the end of one array.
+    std::vector<Pending> m_pending;
+    std::uint32_t m_takes = 0;
     std::deque<StatBatch*> m_statJobs; // a big folder's files for any reader to stat
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
