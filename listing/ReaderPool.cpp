@@ -46,7 +46,7 @@ ReaderPool::ReaderPool(Settings settings)
     : m_settings(std::move(settings)), m_budget(std::max(2, m_settings.descriptors)),
       m_freeDescriptors(m_budget), m_keptMax(keptMaxFor(m_budget))
 {
-    m_ownReader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
+    m_own.reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
 }
 
 ReaderPool::~ReaderPool()
@@ -91,7 +91,7 @@ FolderRecord* ReaderPool::root()
     if (fd >= 0) {
         if (record->mount)
             entersMount(*record, fd); // only learns which folder it is
-        readInto(*record, fd, m_ownReader, m_settings.cancel);
+        readInto(*record, fd, m_own, m_settings.cancel);
     }
 
     std::lock_guard lock(m_mutex);
@@ -126,8 +126,8 @@ FolderRecord* ReaderPool::root()
 
 void ReaderPool::readerLoop()
 {
-    FolderReader reader;
-    reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
+    Scratch scratch;
+    scratch.reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
     std::unique_lock lock(m_mutex);
     std::vector<Taken> work;
     while (!stopping()) {
@@ -146,7 +146,7 @@ void ReaderPool::readerLoop()
         }
         bool starved = false;
         if (takeWork(work, nullptr)) {
-            starved = readWork(lock, work, reader, &m_stop);
+            starved = readWork(lock, work, scratch, &m_stop);
             if (!starved)
                 continue;
         }
@@ -289,7 +289,7 @@ FolderRecord* ReaderPool::newRecord(FolderRecord* parent, std::uint32_t i) const
 }
 
 bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work,
-                          FolderReader& reader, const std::atomic_bool* cancel)
+                          Scratch& scratch, const std::atomic_bool* cancel)
 {
     unlockAndSettle(lock);
     bool starved = false;
@@ -319,7 +319,7 @@ bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Tak
                 fd = -1;
             }
             if (fd >= 0)
-                readInto(*record, fd, reader, cancel);
+                readInto(*record, fd, scratch, cancel);
             record->children.resize(record->folders.count());
             if (fd >= 0 && record->folders.count() > 0 && keepDescriptor())
                 record->fd = fd;
@@ -410,13 +410,16 @@ bool ReaderPool::entersMount(FolderRecord& record, int fd) const
 // Reads a folder's entries. Its files are stat'ed in batches, in inode order within each; in a
 // folder with more files than one batch holds, the batches are handed to the other readers while
 // this one reads on, and stat'ed by this one too once the folder is read.
-void ReaderPool::readInto(FolderRecord& record, int fd, FolderReader& reader,
+void ReaderPool::readInto(FolderRecord& record, int fd, Scratch& scratch,
                           const std::atomic_bool* cancel)
 {
     std::vector<std::unique_ptr<StatBatch>> handedOut;
-    auto batch = std::make_unique<StatBatch>(fd);
+    std::unique_ptr<StatBatch>& batch = scratch.batch;
+    if (!batch)
+        batch = std::make_unique<StatBatch>();
+    batch->reset(fd);
     std::uint32_t uncounted = 0;
-    reader.forEach(
+    scratch.reader.forEach(
         fd,
         [&](const char* name, std::size_t length, unsigned char type, std::uint64_t inode) {
             struct stat status {};
@@ -593,7 +596,7 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         }
         const Pending wanted{parent, i, 0};
         if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted)) {
-            if (readWork(lock, m_ownWork, m_ownReader, m_settings.cancel))
+            if (readWork(lock, m_ownWork, m_own, m_settings.cancel))
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;
         }

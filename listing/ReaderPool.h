@@ -3,6 +3,7 @@
 #include "FolderReader.h"
 #include "FolderRecord.h"
 #include "SpinningMutex.h"
+#include "StatBatch.h"
 #include "WalkProgress.h"
 
 #include <QByteArray>
@@ -15,8 +16,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-class StatBatch;
 
 // Reads the folders of one walk on a fixed set of threads and hands them to one assembler in
 // depth-first order. Folders still to be read are kept in that order, and readers always take
@@ -76,6 +75,12 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
+    // What one reading thread reuses from folder to folder.
+    struct Scratch {
+        FolderReader reader;
+        std::unique_ptr<StatBatch> batch; // the files of the folder being read, to stat
+    };
+
     // A run one reader has taken, and what it read of it.
     struct Taken {
         Pending run;
@@ -92,14 +97,13 @@ private:
     bool takeWork(std::vector<Taken>& work, const Pending* wanted);
     bool assemblerWaitsFor(const Pending& read) const;
     // Reads taken runs; true when it ran out of descriptors and put (some of them) back.
-    bool readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work,
-                  FolderReader& reader, const std::atomic_bool* cancel);
+    bool readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work, Scratch& scratch,
+                  const std::atomic_bool* cancel);
     void finishTaken(Taken& taken, bool starved, bool givenUp);
     void prepareBase(Taken& taken);
     int openBase(Taken& taken, bool& starved);
     FolderRecord* newRecord(FolderRecord* parent, std::uint32_t i) const;
-    void readInto(FolderRecord& record, int fd, FolderReader& reader,
-                  const std::atomic_bool* cancel);
+    void readInto(FolderRecord& record, int fd, Scratch& scratch, const std::atomic_bool* cancel);
     void handOut(StatBatch* batch);
     unsigned __int128 collect(std::vector<std::unique_ptr<StatBatch>>& batches,
                               const std::atomic_bool* cancel);
@@ -173,7 +177,7 @@ private:
     int m_running = 0; // reader threads not yet ended
     std::vector<std::thread> m_threads;
     std::vector<char> m_ended; // per reader thread, under the lock
-    FolderReader m_ownReader;  // the assembler's, for the folders it reads itself
+    Scratch m_own;             // the assembler's, for the folders it reads itself
     std::vector<Taken> m_ownWork;
     std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock
 };

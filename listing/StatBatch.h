@@ -12,7 +12,15 @@ class StatBatch {
 public:
     static constexpr std::size_t kFiles = 1024;
 
-    explicit StatBatch(int fd) : m_fd(fd) {}
+    explicit StatBatch(int fd = -1) : m_fd(fd) {}
+    // Empty again, for a folder open at `fd`; what it allocated is kept for the next one.
+    void reset(int fd)
+    {
+        m_fd = fd;
+        m_names.clear();
+        m_entries.clear();
+        m_bytes = 0;
+    }
 
     void add(const char* name, std::size_t length, std::uint64_t inode);
     bool full() const { return m_entries.size() >= kFiles; }
