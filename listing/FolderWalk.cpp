@@ -170,8 +170,9 @@ WalkResult Walk::run()
     auto crossings =
         std::make_shared<const MountCrossings>(QByteArray(found ? resolved : ""), mounts);
 
+    const int readers = readerThreads(m_options.threads);
     const auto pool = std::make_shared<ReaderPool>(ReaderPool::Settings{
-        m_rootPath, readerThreads(m_options.threads), descriptorBudget(m_options.descriptors),
+        m_rootPath, readers, 2 * readers, descriptorBudget(m_options.descriptors),
         found && shortReadEndsFolder(QByteArray(resolved), mounts), std::move(crossings),
         m_options.progress, m_options.cancel});
     // Also when the store runs out of memory: the readers use the pool until it says stop.

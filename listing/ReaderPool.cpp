@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +26,8 @@ constexpr auto kDescriptorPatience = std::chrono::seconds(1);
 constexpr auto kSlowFolder = std::chrono::seconds(1);
 // How long the assembler looks for a record before it takes the lock and sleeps: about 20 us.
 constexpr int kAssemblerSpins = 500;
+// How often the assembler, while it waits, looks whether the readers wait on the disk.
+constexpr auto kLookEvery = std::chrono::milliseconds(20);
 // Files read are counted in the progress at least this often while a big folder is read.
 constexpr std::uint32_t kProgressStep = 4096;
 
@@ -109,19 +112,54 @@ FolderRecord* ReaderPool::root()
         m_pending.push_back({record, 0, count});
         ++record->holds;
     }
-    // Started here, so they carry the calling thread's capabilities.
-    m_ended.assign(std::size_t(m_settings.threads), 0);
-    m_running = m_settings.threads;
-    for (int i = 0; i < m_settings.threads; ++i) {
-        m_threads.emplace_back([self = shared_from_this(), i] {
-            self->readerLoop();
-            std::lock_guard ended(self->m_mutex);
-            self->m_ended[std::size_t(i)] = 1;
-            --self->m_running;
-            self->m_exited.notify_all();
-        });
-    }
+    for (int i = 0; i < m_settings.threads; ++i)
+        startReader();
+    m_lastLook = Clock::now();
+    m_lastCpu = cpuTime();
     return record;
+}
+
+// Started on the assembler's thread, so readers carry its capabilities. The lock is held.
+void ReaderPool::startReader()
+{
+    const std::size_t i = m_threads.size();
+    m_ended.push_back(0);
+    ++m_running;
+    m_threads.emplace_back([self = shared_from_this(), i] {
+        self->readerLoop();
+        std::lock_guard ended(self->m_mutex);
+        self->m_ended[i] = 1;
+        --self->m_running;
+        self->m_exited.notify_all();
+    });
+}
+
+std::chrono::microseconds ReaderPool::cpuTime()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// While the assembler waits: when the busy readers used far less processor time than they had
+// (they wait on the disk, the cache being cold), more readers keep more requests in flight, up
+// to maxThreads. The lock is held.
+void ReaderPool::addReadersWhenBlocked()
+{
+    const auto now = Clock::now();
+    const auto wall = now - m_lastLook;
+    if (wall < kLookEvery || int(m_threads.size()) >= m_settings.maxThreads)
+        return;
+    const auto cpu = cpuTime();
+    const int busy = int(m_threads.size()) - m_idleReaders;
+    const bool blocked = busy >= m_settings.threads / 2 && (cpu - m_lastCpu) * 2 < wall * busy;
+    m_lastLook = now;
+    m_lastCpu = cpu;
+    if (!blocked)
+        return;
+    for (int i = 0; i < 4 && int(m_threads.size()) < m_settings.maxThreads; ++i)
+        startReader();
 }
 
 void ReaderPool::readerLoop()
@@ -618,6 +656,8 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         }
         woken = false;
         m_published.wait_for(lock, std::chrono::milliseconds(10));
+        if (m_settings.threads > 0)
+            addReadersWhenBlocked();
         m_waitParent = nullptr;
         if (!named && m_settings.progress && Clock::now() - since >= kSlowFolder) {
             named = true;

@@ -30,7 +30,8 @@ class ReaderPool : public std::enable_shared_from_this<ReaderPool> {
 public:
     struct Settings {
         QByteArray rootPath;
-        int threads = 0; // reader threads besides the assembler's
+        int threads = 0;    // reader threads besides the assembler's
+        int maxThreads = 0; // as many as there may be while they wait on the disk
         // Descriptors the walk may hold at once (at least 2): the readers' own, and the ones
         // kept for folders whose sub-folders are still to be opened.
         int descriptors = 16;
@@ -93,6 +94,9 @@ private:
     };
 
     void readerLoop();
+    void startReader();
+    void addReadersWhenBlocked();
+    static std::chrono::microseconds cpuTime();
     bool stopping() const;
     bool takeWork(std::vector<Taken>& work, const Pending* wanted);
     bool assemblerWaitsFor(const Pending& read) const;
@@ -176,8 +180,10 @@ private:
     std::atomic_bool m_stop{false};
     int m_running = 0; // reader threads not yet ended
     std::vector<std::thread> m_threads;
-    std::vector<char> m_ended; // per reader thread, under the lock
-    Scratch m_own;             // the assembler's, for the folders it reads itself
+    std::vector<char> m_ended;    // per reader thread, under the lock
+    Clock::time_point m_lastLook; // when addReadersWhenBlocked last looked
+    std::chrono::microseconds m_lastCpu{0};
+    Scratch m_own; // the assembler's, for the folders it reads itself
     std::vector<Taken> m_ownWork;
     std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock
 };
