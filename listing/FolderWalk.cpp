@@ -51,7 +51,7 @@ long openDescriptors()
 }
 
 // What the open-file limit leaves the walk: the limit less the descriptors open now and a share
-// for the rest of the program, which may open files meanwhile (an eighth, at least 8).
+// for the rest of the program, which may open files meanwhile (an eighth, at least 4).
 int descriptorBudget(int asked)
 {
     if (asked > 0)
@@ -60,7 +60,7 @@ int descriptorBudget(int asked)
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 2;
     const long current = long(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
-    const long left = current - openDescriptors() - std::max(8l, current / 8);
+    const long left = current - openDescriptors() - std::max(4l, current / 8);
     return int(std::clamp(left, 2l, 4096l));
 }
 
@@ -170,9 +170,12 @@ WalkResult Walk::run()
     auto crossings =
         std::make_shared<const MountCrossings>(QByteArray(found ? resolved : ""), mounts);
 
-    const int readers = readerThreads(m_options.threads);
+    // Readers that could not have two descriptors each would only wait for them.
+    const int descriptors = descriptorBudget(m_options.descriptors);
+    const int threads = readerThreads(m_options.threads);
+    const int readers = threads == 0 ? 0 : std::clamp(descriptors / 4, 2, threads);
     const auto pool = std::make_shared<ReaderPool>(ReaderPool::Settings{
-        m_rootPath, readers, 2 * readers, descriptorBudget(m_options.descriptors),
+        m_rootPath, readers, std::max(readers, std::min(2 * readers, descriptors / 4)), descriptors,
         found && shortReadEndsFolder(QByteArray(resolved), mounts), std::move(crossings),
         m_options.progress, m_options.cancel});
     // Also when the store runs out of memory: the readers use the pool until it says stop.

@@ -183,7 +183,8 @@ void ReaderPool::readerLoop()
             continue;
         }
         bool starved = false;
-        if (takeWork(work, nullptr)) {
+        const int took = takeWork(work, nullptr);
+        if (took > 0) {
             starved = readWork(lock, work, scratch, &m_stop);
             if (!starved)
                 continue;
@@ -198,6 +199,8 @@ void ReaderPool::readerLoop()
             ++m_descriptorWaiters;
             m_work.wait_for(lock, std::chrono::milliseconds(10));
         } else {
+            if (took < 0) // woken when a descriptor is given back
+                ++m_descriptorWaiters;
             m_work.wait(lock);
         }
         --m_idleReaders;
@@ -227,29 +230,28 @@ void ReaderPool::finish()
 }
 
 // Takes the first pending folders nobody has taken (`wanted`, or any when null) and the
-// descriptors to read them; the lock is held.
-bool ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
+// descriptors to read them: 1 when it did, 0 when there is nothing to take, -1 when there are no
+// descriptors for it. The lock is held.
+int ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
 {
     work.clear();
     std::size_t at = m_pending.size();
     while (at > 0 && m_pending[at - 1].take != 0)
         --at;
     if (at == 0)
-        return false;
+        return 0;
     Pending* first = &m_pending[at - 1];
     const bool forAssembler = m_waitParent == first->parent && m_waitIndex == first->from;
     if (wanted ? (first->parent != wanted->parent || first->from != wanted->from)
                : (!forAssembler && (m_ahead >= kMaxAhead || m_aheadBytes >= kMaxAheadBytes)))
-        return false;
+        return 0;
     // One descriptor for each sub-folder in turn, and one for the parent when it must be
     // opened again.
     FolderRecord* parent = first->parent;
     Taken taken;
     taken.held = parent->fd >= 0 ? 1 : 2;
-    if (!takeDescriptors(taken.held)) {
-        ++m_descriptorWaiters;
-        return false;
-    }
+    if (!takeDescriptors(taken.held))
+        return -1;
     // A few sub-folders at once where there are many, so the lock is taken less often; one
     // when the assembler waits for it. (More at once keeps the sub-folders of the first ones
     // from the other readers for longer: slower, measured.)
@@ -268,7 +270,7 @@ bool ReaderPool::takeWork(std::vector<Taken>& work, const Pending* wanted)
     }
     prepareBase(taken);
     work.push_back(std::move(taken));
-    return true;
+    return 1;
 }
 
 bool ReaderPool::assemblerWaitsFor(const Pending& read) const
@@ -601,7 +603,7 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
     }
     // Most often a reader is reading it now (the next folder down a chain of single
     // sub-folders, say): waiting a little for it here costs less than sleeping and being woken.
-    for (int spin = 0; spin < kAssemblerSpins; ++spin) {
+    for (int spin = 0; m_settings.threads > 0 && spin < kAssemblerSpins; ++spin) {
         if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
             slot.store(nullptr, std::memory_order_relaxed);
             if (untrack(record)) {
@@ -633,7 +635,7 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
             return record;
         }
         const Pending wanted{parent, i, 0};
-        if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted)) {
+        if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted) > 0) {
             if (readWork(lock, m_ownWork, m_own, m_settings.cancel))
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;
@@ -781,8 +783,9 @@ void ReaderPool::settle(Deferred& owed)
     for (int fd : owed.closes)
         ::close(fd);
     if (!owed.closes.empty()) {
-        m_freeDescriptors.fetch_add(int(owed.closes.size()), std::memory_order_relaxed);
-        owed.wakeAll = owed.wakeAll || m_descriptorWaiters.exchange(0) > 0;
+        const int given = int(owed.closes.size());
+        m_freeDescriptors.fetch_add(given, std::memory_order_relaxed);
+        owed.wakes += wakeForDescriptors(given);
     }
     if (owed.wakeAll)
         m_work.notify_all();
@@ -836,9 +839,19 @@ bool ReaderPool::takeDescriptors(int count)
 void ReaderPool::giveDescriptors(int count)
 {
     m_freeDescriptors.fetch_add(count, std::memory_order_relaxed);
-    // Readers that found none wait among the idle ones.
-    if (m_descriptorWaiters.exchange(0) > 0)
-        m_deferred.wakeAll = true;
+    m_deferred.wakes += wakeForDescriptors(count);
+}
+
+// Readers that found no descriptor wait among the idle ones: one is woken for each descriptor
+// given back, not all of them, who would only find that the others took it.
+int ReaderPool::wakeForDescriptors(int given)
+{
+    int waiting = m_descriptorWaiters.load(std::memory_order_relaxed);
+    int woken = 0;
+    do {
+        woken = std::min(waiting, given);
+    } while (woken > 0 && !m_descriptorWaiters.compare_exchange_weak(waiting, waiting - woken));
+    return woken;
 }
 
 // Takes one more descriptor from the budget for a folder to keep, within the share for kept

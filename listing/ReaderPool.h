@@ -98,7 +98,7 @@ private:
     void addReadersWhenBlocked();
     static std::chrono::microseconds cpuTime();
     bool stopping() const;
-    bool takeWork(std::vector<Taken>& work, const Pending* wanted);
+    int takeWork(std::vector<Taken>& work, const Pending* wanted);
     bool assemblerWaitsFor(const Pending& read) const;
     // Reads taken runs; true when it ran out of descriptors and put (some of them) back.
     bool readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Taken>& work, Scratch& scratch,
@@ -141,7 +141,8 @@ private:
     // Descriptors: every open one the walk holds is counted against the budget.
     bool takeDescriptors(int count);
     void giveDescriptors(int count); // the lock is held
-    bool keepDescriptor();           // a read folder's descriptor becomes a kept one
+    int wakeForDescriptors(int given);
+    bool keepDescriptor(); // a read folder's descriptor becomes a kept one
     template <class Open> int openCounted(Open&& open, bool& starved);
     void shrinkBudget();        // the lock is held
     bool closeUnusedKept();     // the lock is held
