@@ -30,9 +30,12 @@ struct Frame {
 
 int readerThreads(int threads)
 {
-    // Two at least, so that the walk can stop while one read does not return.
+    // Three readers for every four hardware threads, two at least (so that the walk can stop
+    // while one read does not return). With a reader on every hardware thread besides the
+    // assembler, a reader holding the readers' lock was often put off its processor, and a small
+    // tree took twice as long (measured); more are started while they wait on the disk.
     if (threads == kAllThreads)
-        threads = int(std::max(2u, std::thread::hardware_concurrency()));
+        threads = int(std::max(2u, std::thread::hardware_concurrency() * 3 / 4));
     // With one thread the assembler reads every folder itself.
     return threads <= 1 ? 0 : threads;
 }
