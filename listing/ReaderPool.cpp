@@ -28,6 +28,8 @@ constexpr auto kSlowFolder = std::chrono::seconds(1);
 constexpr int kAssemblerSpins = 500;
 // How often the assembler, while it waits, looks whether the readers wait on the disk.
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
+// A reader adds to the progress counters every this many folders, and before it waits.
+constexpr std::int64_t kProgressFolders = 32;
 // Files read are counted in the progress at least this often while a big folder is read.
 constexpr std::uint32_t kProgressStep = 4096;
 
@@ -95,6 +97,7 @@ FolderRecord* ReaderPool::root()
         if (record->mount)
             entersMount(*record, fd); // only learns which folder it is
         readInto(*record, fd, m_own, m_settings.cancel);
+        countProgress(m_own);
     }
 
     std::lock_guard lock(m_mutex);
@@ -186,9 +189,12 @@ void ReaderPool::readerLoop()
         const int took = takeWork(work, nullptr);
         if (took > 0) {
             starved = readWork(lock, work, scratch, &m_stop);
+            if (scratch.foldersRead >= kProgressFolders)
+                countProgress(scratch);
             if (!starved)
                 continue;
         }
+        countProgress(scratch);  // before it waits: the counts are whole while nothing is read
         if (m_deferred.owes()) { // nobody may wait on what this reader still owes
             unlockAndSettle(lock);
             lock.lock();
@@ -367,8 +373,7 @@ bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Tak
                 ::close(fd);
             taken.records.push_back(record);
             taken.end = i + 1;
-            if (m_settings.progress)
-                m_settings.progress->foldersRead.fetch_add(1, std::memory_order_relaxed);
+            ++scratch.foldersRead;
         }
     }
 
@@ -401,7 +406,8 @@ void ReaderPool::finishTaken(Taken& taken, bool starved, bool givenUp)
         }
     }
     giveDescriptors(held);
-    std::vector<Pending> after; // what comes after the read folders' own sub-folders
+    std::vector<Pending>& after = m_after; // what comes after the read folders' own sub-folders
+    after.clear();
     if (starved && !givenUp) {
         // The rest waits, and this reader holds nothing meanwhile.
         if (taken.end == from) {
@@ -428,6 +434,18 @@ std::size_t ReaderPool::positionOf(std::uint32_t take) const
     while (m_pending[--at].take != take) {
     }
     return at;
+}
+
+// What a reader has read since it last told, added to the progress counters, which all the
+// readers share: told every few folders rather than for each.
+void ReaderPool::countProgress(Scratch& scratch)
+{
+    if (m_settings.progress && (scratch.foldersRead > 0 || scratch.filesRead > 0)) {
+        m_settings.progress->foldersRead.fetch_add(scratch.foldersRead, std::memory_order_relaxed);
+        m_settings.progress->filesRead.fetch_add(scratch.filesRead, std::memory_order_relaxed);
+    }
+    scratch.foldersRead = 0;
+    scratch.filesRead = 0;
 }
 
 // Learns which folder `record` is; false when it is a mount point that shows one of the folders
@@ -489,8 +507,7 @@ void ReaderPool::readInto(FolderRecord& record, int fd, Scratch& scratch,
             }
         },
         cancel);
-    if (m_settings.progress)
-        m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
+    scratch.filesRead += uncounted;
     batch->run(cancel);
     record.fileBytes += batch->bytes();
     if (!handedOut.empty())
@@ -550,6 +567,8 @@ void ReaderPool::publish(const std::vector<FolderRecord*>& records, const Pendin
         closeKept(parent);
     const bool waited = assemblerWaitsFor(read);
     std::uint32_t available = 0;
+    std::size_t ahead = 0;
+    std::size_t aheadBytes = 0;
     for (std::size_t k = records.size(); k-- > 0;) { // last first: the array runs backwards
         FolderRecord* record = records[k];
         const std::uint32_t i = read.from + std::uint32_t(k);
@@ -559,8 +578,8 @@ void ReaderPool::publish(const std::vector<FolderRecord*>& records, const Pendin
         const bool wanted = record->top <= m_keepTop;
         if (wanted) {
             record->counted = true;
-            m_ahead.fetch_add(1, std::memory_order_relaxed);
-            m_aheadBytes.fetch_add(recordBytes(*record), std::memory_order_relaxed);
+            ++ahead;
+            aheadBytes += recordBytes(*record);
         } else {
             closeKept(record);
         }
@@ -571,9 +590,14 @@ void ReaderPool::publish(const std::vector<FolderRecord*>& records, const Pendin
             ++record->holds;
             available += count;
         }
-        // Last: from here on the assembler may take it without the lock.
-        std::atomic_ref(parent->children[i]).store(record, std::memory_order_release);
     }
+    // Counted before the assembler may take any of them.
+    m_ahead.fetch_add(ahead, std::memory_order_relaxed);
+    m_aheadBytes.fetch_add(aheadBytes, std::memory_order_relaxed);
+    // Last: from here on the assembler may take them without the lock.
+    for (std::size_t k = 0; k < records.size(); ++k)
+        std::atomic_ref(parent->children[read.from + k])
+            .store(records[k], std::memory_order_release);
     // `after` now holds, from its back, the records' sub-folders in depth-first order and then
     // what follows them: in the array's own order.
     const std::size_t at = positionOf(read.take);
@@ -636,7 +660,9 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         }
         const Pending wanted{parent, i, 0};
         if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted) > 0) {
-            if (readWork(lock, m_ownWork, m_own, m_settings.cancel))
+            const bool starved = readWork(lock, m_ownWork, m_own, m_settings.cancel);
+            countProgress(m_own);
+            if (starved)
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;
         }

@@ -80,7 +80,10 @@ private:
     struct Scratch {
         FolderReader reader;
         std::unique_ptr<StatBatch> batch; // the files of the folder being read, to stat
+        std::int64_t foldersRead = 0;     // not yet added to the progress
+        std::int64_t filesRead = 0;
     };
+    void countProgress(Scratch& scratch);
 
     // A run one reader has taken, and what it read of it.
     struct Taken {
@@ -161,6 +164,7 @@ private:
     // what changes is near the end of one array.
     std::vector<Pending> m_pending;
     std::uint32_t m_takes = 0;
+    std::vector<Pending> m_after;      // finishTaken's, kept from one to the next
     std::deque<StatBatch*> m_statJobs; // a big folder's files for any reader to stat
     FolderRecord* m_records = nullptr; // every live record
     FolderRecord* m_root = nullptr;
