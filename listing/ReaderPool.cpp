@@ -26,7 +26,9 @@ constexpr auto kDescriptorPatience = std::chrono::seconds(1);
 constexpr auto kSlowFolder = std::chrono::seconds(1);
 // How long the assembler looks for a record before it takes the lock and sleeps: about 20 us.
 constexpr int kAssemblerSpins = 500;
-// How often the assembler, while it waits, looks whether the readers wait on the disk.
+// How often the assembler, while it waits, looks whether the readers wait on the disk, and how
+// many reads from the disk meanwhile say that they do.
+constexpr long kDiskReads = 16;
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
 // A reader adds to the progress counters every this many folders, and before it waits.
 constexpr std::int64_t kProgressFolders = 32;
@@ -118,7 +120,7 @@ FolderRecord* ReaderPool::root()
     for (int i = 0; i < m_settings.threads; ++i)
         startReader();
     m_lastLook = Clock::now();
-    m_lastCpu = cpuTime();
+    m_lastUsage = usage();
     return record;
 }
 
@@ -137,28 +139,33 @@ void ReaderPool::startReader()
     });
 }
 
-std::chrono::microseconds ReaderPool::cpuTime()
+ReaderPool::Usage ReaderPool::usage()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return {std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec),
+            usage.ru_inblock};
 }
 
 // While the assembler waits: when the busy readers used far less processor time than they had
-// (they wait on the disk, the cache being cold), more readers keep more requests in flight, up
-// to maxThreads. The lock is held.
+// and the process read from the disk meanwhile (they wait on the disk, the cache being cold),
+// more readers keep more requests in flight, up to maxThreads. (Processor time alone would
+// take readers that other programs keep off the processors for readers that wait on the disk.)
+// The lock is held.
 void ReaderPool::addReadersWhenBlocked()
 {
     const auto now = Clock::now();
     const auto wall = now - m_lastLook;
     if (wall < kLookEvery || int(m_threads.size()) >= m_settings.maxThreads)
         return;
-    const auto cpu = cpuTime();
+    const Usage used = usage();
     const int busy = int(m_threads.size()) - m_idleReaders;
-    const bool blocked = busy >= m_settings.threads / 2 && (cpu - m_lastCpu) * 2 < wall * busy;
+    const bool blocked = busy >= m_settings.threads / 2 &&
+                         (used.cpu - m_lastUsage.cpu) * 2 < wall * busy &&
+                         used.blocksRead - m_lastUsage.blocksRead >= kDiskReads;
     m_lastLook = now;
-    m_lastCpu = cpu;
+    m_lastUsage = used;
     if (!blocked)
         return;
     for (int i = 0; i < 4 && int(m_threads.size()) < m_settings.maxThreads; ++i)
@@ -212,6 +219,7 @@ void ReaderPool::readerLoop()
         --m_idleReaders;
         m_waking = std::max(0, m_waking - 1);
     }
+    countProgress(scratch);
 }
 
 void ReaderPool::finish()

@@ -99,7 +99,11 @@ private:
     void readerLoop();
     void startReader();
     void addReadersWhenBlocked();
-    static std::chrono::microseconds cpuTime();
+    struct Usage {
+        std::chrono::microseconds cpu{0}; // the process's processor time
+        long blocksRead = 0;             // reads the file systems made from their disks
+    };
+    static Usage usage();
     bool stopping() const;
     int takeWork(std::vector<Taken>& work, const Pending* wanted);
     bool assemblerWaitsFor(const Pending& read) const;
@@ -187,7 +191,7 @@ private:
     std::vector<std::thread> m_threads;
     std::vector<char> m_ended;    // per reader thread, under the lock
     Clock::time_point m_lastLook; // when addReadersWhenBlocked last looked
-    std::chrono::microseconds m_lastCpu{0};
+    Usage m_lastUsage;
     Scratch m_own; // the assembler's, for the folders it reads itself
     std::vector<Taken> m_ownWork;
     std::vector<FolderRecord*> m_done; // done by the assembler, to be freed at the next lock

@@ -71,6 +71,7 @@ void WalkRunner::deliver(const std::shared_ptr<Job>& job)
     if (job != m_job)
         return;
     m_progressTimer.stop();
+    reportProgress(); // what was read in all, for the display while the listing is shown
     m_result = std::move(job->result);
     m_job.reset();
     emit finished();

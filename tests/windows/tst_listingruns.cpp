@@ -132,8 +132,8 @@ void TestListingRuns::progressNamesWhatIsRead()
     QVERIFY(done.wait(10000));
 }
 
-// The list edition's file-limit message shows while the counts beside Label11 still say what
-// the listing holds.
+// The list edition's file-limit message shows while the counts beside Label11 say what was
+// read in all (the folder, and the files past the limit too).
 void TestListingRuns::countsStayDuringTheLimitMessage()
 {
     WindowFixture fixture(Edition::List);
@@ -147,7 +147,7 @@ void TestListingRuns::countsStayDuringTheLimitMessage()
     };
     fixture.list();
     QCOMPARE(fixture.platform.dialogs.messages.size(), 1);
-    QCOMPARE(shown, QStringLiteral("Folders: 0  Files: 32767"));
+    QCOMPARE(shown, QStringLiteral("Folders: 1  Files: 33000"));
     auto& list = static_cast<Tavrolin&>(window);
     QCOMPARE(controlsOf(list).List3()->listCount(), 32767);
     QVERIFY(window.walkProgress()->isHidden());

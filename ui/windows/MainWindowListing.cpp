@@ -93,9 +93,7 @@ void MainWindowCore::showWalkProgress(qint64 folders, qint64 files, const QByteA
 void MainWindowCore::walkFinished()
 {
     const WalkResult result = m_walk.takeResult();
-    // The counts stay true while a message below waits for the user.
-    showWalkProgress(result.store ? result.store->folderCount() : 0,
-                     result.store ? result.store->fileCount() : 0, {});
+    // The counts of what was read in all stay while a message below waits for the user.
     setState(WindowState::Listed);
     FolderCount = result.FolderCount;
     FileCount = result.FileCount;
