@@ -101,7 +101,7 @@ private:
     void addReadersWhenBlocked();
     struct Usage {
         std::chrono::microseconds cpu{0}; // the process's processor time
-        long blocksRead = 0;             // reads the file systems made from their disks
+        long blocksRead = 0;              // reads the file systems made from their disks
     };
     static Usage usage();
     bool stopping() const;
