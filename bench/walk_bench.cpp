@@ -1,6 +1,6 @@
-// Walks trees of several shapes with the program's own walk and store, on one thread and on every
-// hardware thread, and sets the figures beside a bare parallel read (the floor), find, du, fd and
-// gdu, run interleaved on the same tree. See usage() for the commands.
+// Walks trees of several shapes with the program's own walk and store, on one thread and with its
+// own count of threads ("all threads"), and sets the figures beside a bare parallel read (the
+// floor), find, du, fd and gdu, run interleaved on the same tree. See usage() for the commands.
 //
 // Each contender runs as a process of its own, so its peak memory (the largest resident set,
 // from wait4) is its own. Our walk runs through `walk_bench --once TREE THREADS [LIMIT]`, which

@@ -15,7 +15,8 @@
 inline constexpr std::int32_t kFileLimit = 32767;
 inline constexpr std::int32_t kAbortMark = 33333;
 
-// Threads that read folders when the options name none: one per hardware thread.
+// Threads that read folders when the options name none: three for every four hardware threads
+// (two at least).
 inline constexpr int kAllThreads = 0;
 
 struct WalkOptions {

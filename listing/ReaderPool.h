@@ -17,12 +17,13 @@
 #include <thread>
 #include <vector>
 
-// Reads the folders of one walk on a fixed set of threads and hands them to one assembler in
-// depth-first order. Folders still to be read are kept in that order, and readers always take
-// the first one nobody has taken, so they work just ahead of the assembler. With reader threads
-// the assembler never reads a folder itself, so it can always stop, even while a read never
-// returns (a dead mount); with none it reads them all. How far the readers may run ahead is
-// bounded, so memory stays small whatever the tree, and so is every descriptor the walk holds.
+// Reads the folders of one walk on a set of threads (more are started while they wait on the
+// disk) and hands them to one assembler in depth-first order. Folders still to be read are kept
+// in that order, and readers always take the first one nobody has taken, so they work just ahead
+// of the assembler. With reader threads the assembler never reads a folder itself, so it can
+// always stop, even while a read never returns (a dead mount); with none it reads them all. How
+// far the readers may run ahead is bounded, so memory stays small whatever the tree, and so is
+// every descriptor the walk holds.
 //
 // Made with std::make_shared: each reader thread keeps the pool alive, so a reader stuck in a
 // read is left behind by finish() and frees what it used when (if ever) the read returns.
