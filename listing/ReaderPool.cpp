@@ -18,8 +18,6 @@ constexpr auto kReaderGrace = std::chrono::milliseconds(200);
 // many reads from the disk meanwhile say that they do.
 constexpr long kDiskReads = 16;
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
-// A reader adds to the progress counters every this many folders, and before it waits.
-constexpr std::int64_t kProgressFolders = 32;
 
 } // namespace
 
@@ -28,6 +26,8 @@ ReaderPool::ReaderPool(Settings settings)
       m_freeDescriptors(m_budget), m_keptMax(keptMaxFor(m_budget))
 {
     m_own.reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
+    if (m_settings.progress)
+        m_own.counts = &m_settings.progress->addReader();
 }
 
 ReaderPool::~ReaderPool()
@@ -100,6 +100,8 @@ void ReaderPool::readerLoop()
 {
     Scratch scratch;
     scratch.reader.setShortReadEndsFolder(m_settings.shortReadEndsFolder);
+    if (m_settings.progress)
+        scratch.counts = &m_settings.progress->addReader();
     std::unique_lock lock(m_mutex);
     std::vector<Taken> work;
     while (!stopping()) {
@@ -120,12 +122,9 @@ void ReaderPool::readerLoop()
         const int took = takeWork(work, nullptr);
         if (took > 0) {
             starved = readWork(lock, work, scratch, &m_stop);
-            if (scratch.foldersRead >= kProgressFolders)
-                countProgress(scratch);
             if (!starved)
                 continue;
         }
-        countProgress(scratch);  // before it waits: the counts are whole while nothing is read
         if (m_deferred.owes()) { // nobody may wait on what this reader still owes
             unlockAndSettle(lock);
             lock.lock();
@@ -143,7 +142,6 @@ void ReaderPool::readerLoop()
         --m_idleReaders;
         m_waking = std::max(0, m_waking - 1);
     }
-    countProgress(scratch);
 }
 
 void ReaderPool::finish()

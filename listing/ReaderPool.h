@@ -80,11 +80,10 @@ private:
     // What one reading thread reuses from folder to folder.
     struct Scratch {
         FolderReader reader;
-        std::unique_ptr<StatBatch> batch; // the files of the folder being read, to stat
-        std::int64_t foldersRead = 0;     // not yet added to the progress
-        std::int64_t filesRead = 0;
+        std::unique_ptr<StatBatch> batch;             // the files of the folder being read, to stat
+        WalkProgress::ReaderCounts* counts = nullptr; // null without a progress
     };
-    void countProgress(Scratch& scratch);
+    static void countRead(Scratch& scratch, std::int64_t folders, std::int64_t files);
 
     // A run one reader has taken, and what it read of it.
     struct Taken {

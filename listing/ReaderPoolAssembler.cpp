@@ -66,7 +66,6 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
         const Pending wanted{parent, i, 0};
         if (m_settings.threads == 0 && takeWork(m_ownWork, &wanted) > 0) {
             const bool starved = readWork(lock, m_ownWork, m_own, m_settings.cancel);
-            countProgress(m_own);
             if (starved)
                 m_published.wait_for(lock, std::chrono::milliseconds(10));
             continue;

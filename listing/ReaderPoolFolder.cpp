@@ -14,16 +14,10 @@ constexpr std::uint32_t kProgressStep = 4096;
 
 } // namespace
 
-// What a reader has read since it last told, added to the progress counters, which all the
-// readers share: told every few folders rather than for each.
-void ReaderPool::countProgress(Scratch& scratch)
+void ReaderPool::countRead(Scratch& scratch, std::int64_t folders, std::int64_t files)
 {
-    if (m_settings.progress && (scratch.foldersRead > 0 || scratch.filesRead > 0)) {
-        m_settings.progress->foldersRead.fetch_add(scratch.foldersRead, std::memory_order_relaxed);
-        m_settings.progress->filesRead.fetch_add(scratch.filesRead, std::memory_order_relaxed);
-    }
-    scratch.foldersRead = 0;
-    scratch.filesRead = 0;
+    if (scratch.counts)
+        scratch.counts->add(folders, files);
 }
 
 // Learns which folder `record` is; false when it is a mount point that shows one of the folders
@@ -79,13 +73,13 @@ void ReaderPool::readInto(FolderRecord& record, int fd, Scratch& scratch,
                 }
                 batch = std::make_unique<StatBatch>(fd);
             }
-            if (++uncounted == kProgressStep && m_settings.progress) {
-                m_settings.progress->filesRead.fetch_add(uncounted, std::memory_order_relaxed);
+            if (++uncounted == kProgressStep) {
+                countRead(scratch, 0, uncounted);
                 uncounted = 0;
             }
         },
         cancel);
-    scratch.filesRead += uncounted;
+    countRead(scratch, 0, uncounted);
     batch->run(cancel);
     record.fileBytes += batch->bytes();
     if (!handedOut.empty())

@@ -66,7 +66,6 @@ FolderRecord* ReaderPool::root()
         if (record->mount)
             entersMount(*record, fd); // only learns which folder it is
         readInto(*record, fd, m_own, m_settings.cancel);
-        countProgress(m_own);
     }
 
     std::lock_guard lock(m_mutex);
@@ -228,7 +227,7 @@ bool ReaderPool::readWork(std::unique_lock<SpinningMutex>& lock, std::vector<Tak
                 ::close(fd);
             taken.records.push_back(record);
             taken.end = i + 1;
-            ++scratch.foldersRead;
+            countRead(scratch, 1, 0);
         }
     }
 

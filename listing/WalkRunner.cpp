@@ -61,9 +61,10 @@ void WalkRunner::stop()
 // Read on this thread from counters the readers keep: nothing here waits for the walk.
 void WalkRunner::reportProgress()
 {
-    if (m_job)
-        emit progress(m_job->progress->foldersRead.load(), m_job->progress->filesRead.load(),
-                      m_job->progress->slowFolder());
+    if (!m_job)
+        return;
+    const WalkProgress::Totals read = m_job->progress->read();
+    emit progress(read.folders, read.files, m_job->progress->slowFolder());
 }
 
 void WalkRunner::deliver(const std::shared_ptr<Job>& job)

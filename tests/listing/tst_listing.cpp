@@ -787,7 +787,7 @@ void TestListing::cancelInsideABigFolder()
     options.progress = std::make_shared<WalkProgress>();
     std::atomic_bool walked{false};
     std::thread canceller([&] {
-        while (options.progress->filesRead < 8000 && !walked)
+        while (options.progress->read().files < 8000 && !walked)
             std::this_thread::yield();
         cancel = true;
     });
@@ -932,10 +932,10 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
         DescriptorEater eater;
         std::atomic_bool walked{false};
         std::thread taker([&] {
-            while (options.progress->foldersRead < 500 && !walked)
+            while (options.progress->read().folders < 500 && !walked)
                 std::this_thread::yield();
             eater.eat();
-            while (options.progress->foldersRead < 4000 && !walked)
+            while (options.progress->read().folders < 4000 && !walked)
                 std::this_thread::yield();
             eater.giveBack();
         });
@@ -964,7 +964,7 @@ void TestListing::descriptorsNeverToBeHadAreCounted()
         DescriptorEater eater;
         std::atomic_bool walked{false};
         std::thread taker([&] {
-            while (options.progress->foldersRead < 50 && !walked)
+            while (options.progress->read().folders < 50 && !walked)
                 std::this_thread::yield();
             while (!walked) { // every one the walk gives back, too
                 eater.eat();
@@ -992,7 +992,7 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
         options.progress = std::make_shared<WalkProgress>();
         std::atomic_bool walked{false};
         std::thread canceller([&] {
-            while (options.progress->foldersRead < 300 && !walked)
+            while (options.progress->read().folders < 300 && !walked)
                 std::this_thread::yield();
             cancel = true;
         });
@@ -1007,17 +1007,25 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
 
 // A folder below the start that never answers (a dead network mount): the walk reads the rest,
 // names that folder in its progress once it has waited a second for it, and a cancel then ends
-// the walk with what it listed. In a child with namespaces of its own, where any user may mount.
+// the walk with what it listed. The progress counts every folder read, also those read by the
+// reader now stuck in the dead one (down a chain, one reader reads each level in turn). In a
+// child with namespaces of its own, where any user may mount.
 void TestListing::cancelEndsAWalkWaitingOnAFolderThatNeverAnswers()
 {
     TestTree tree;
     tree.file("b/two", 2);
     tree.file("b/after/three", 3);
-    tree.folder("b/dead");
+    QByteArray chain = "b";
+    for (int level = 1; level <= 5; ++level) {
+        chain += "/l" + QByteArray::number(level);
+        tree.file(chain + "/f", 1);
+    }
+    const QByteArray dead = chain + "/dead";
+    tree.folder(dead);
     const ChildResult child = inChild(
         [&] {
             static std::unique_ptr<SilentFuseMount> silent; // served until the child ends
-            silent = std::make_unique<SilentFuseMount>(tree.path("b/dead"));
+            silent = std::make_unique<SilentFuseMount>(tree.path(dead));
             if (!silent->mounted())
                 childFails(silent->error);
             ::alarm(30); // a walk that never returns fails the child instead of holding the test
@@ -1033,13 +1041,18 @@ void TestListing::cancelEndsAWalkWaitingOnAFolderThatNeverAnswers()
             });
             const WalkResult result = sbBrowseAll(tree.root(), options);
             stopper.join();
-            return "waited for " + named + "; cancelled " + QByteArray::number(result.cancelled) +
-                   "; files " + column(result, ListingColumn::FilePaths).join(',');
+            const WalkProgress::Totals read = options.progress->read();
+            return "waited for " + named + "; read " + QByteArray::number(read.folders) +
+                   " folders, " + QByteArray::number(read.files) + " files; cancelled " +
+                   QByteArray::number(result.cancelled) + "; files " +
+                   column(result, ListingColumn::FilePaths).join(',');
         },
         ChildSetup::PrivateMounts);
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
-    // b's own files come before its sub-folders'; what follows the dead folder may be listed.
-    QVERIFY2(child.report.startsWith("waited for " + tree.path("b/dead") + "; cancelled 1; files " +
+    // Read: b, after and the five levels, with a file each. b's own files come before its
+    // sub-folders'; what follows the dead folder may be listed.
+    QVERIFY2(child.report.startsWith("waited for " + tree.path(dead) +
+                                     "; read 7 folders, 7 files; cancelled 1; files " +
                                      tree.path("b/two")),
              child.report.constData());
 }

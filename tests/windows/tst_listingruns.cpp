@@ -28,8 +28,7 @@ WalkRunner::Walk walkUntilStopped(qint64 folders = 0, qint64 files = 0, QByteArr
 {
     return [=](const QByteArray& folder, const WalkOptions& options) {
         WalkResult listed = sbBrowseAll(folder);
-        options.progress->foldersRead = folders;
-        options.progress->filesRead = files;
+        options.progress->addReader().add(folders, files);
         options.progress->setSlowFolder(slowFolder);
         while (!options.cancel->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
