@@ -19,20 +19,11 @@ constexpr int kAssemblerSpins = 500;
 
 FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
 {
-    // Most often the record is there already: taken without the lock the readers share.
+    // Most often the record is there already: taken without the lock the readers share. Else
+    // most often a reader is reading it now (the next folder down a chain of single sub-folders,
+    // say): waiting a little for it here costs less than sleeping and being woken.
     std::atomic_ref slot(parent->children[i]);
-    if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
-        slot.store(nullptr, std::memory_order_relaxed);
-        if (untrack(record)) {
-            std::unique_lock lock(m_mutex);
-            wakeReaders(std::uint32_t(m_idleReaders));
-            unlockAndSettle(lock);
-        }
-        return record;
-    }
-    // Most often a reader is reading it now (the next folder down a chain of single
-    // sub-folders, say): waiting a little for it here costs less than sleeping and being woken.
-    for (int spin = 0; m_settings.threads > 0 && spin < kAssemblerSpins; ++spin) {
+    for (int spin = 0;; ++spin) {
         if (FolderRecord* record = slot.load(std::memory_order_acquire)) {
             slot.store(nullptr, std::memory_order_relaxed);
             if (untrack(record)) {
@@ -42,6 +33,8 @@ FolderRecord* ReaderPool::take(FolderRecord* parent, std::uint32_t i)
             }
             return record;
         }
+        if (m_settings.threads == 0 || spin == kAssemblerSpins)
+            break;
         SpinningMutex::pause();
     }
     std::unique_lock lock(m_mutex);
