@@ -653,11 +653,11 @@ void TestMenus::commands()
     QVERIFY(position >= 0);
     auto* list = qobject_cast<Tavrolin*>(&window);
     auto* grid = qobject_cast<TavrolinMSF*>(&window);
-    const auto gridUi = controlsOf(*grid);
-    const auto listUi = controlsOf(*list);
-    QAbstractItemView* view =
-        list ? static_cast<QAbstractItemView*>(folderMenu ? listUi.List2() : listUi.List3())
-             : (folderMenu ? gridUi.MSFlexGrid2() : gridUi.MSFlexGrid3());
+    QAbstractItemView* view = nullptr;
+    if (list)
+        view = folderMenu ? controlsOf(*list).List2() : controlsOf(*list).List3();
+    else
+        view = folderMenu ? controlsOf(*grid).MSFlexGrid2() : controlsOf(*grid).MSFlexGrid3();
     view->scrollTo(view->model()->index(position, 0));
     if (grid) // the grid's menu acts on the row of the last left click
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entryCentre(view, position));
