@@ -1,3 +1,4 @@
+#include "ChooserFixture.h"
 #include "ClickableControl.h"
 #include "DriveBox.h"
 #include "FakePlatform.h"
@@ -151,9 +152,8 @@ private:
 
 void TestAccessibility::windowsHaveTheWindowRole()
 {
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     ShownWindow list(Edition::List);
     ShownWindow grid(Edition::Grid);
     const std::pair<QWidget*, QString> windows[] = {
@@ -192,12 +192,8 @@ void TestAccessibility::chooserOpensTheEditionOnce()
     QFETCH(Means, means);
     QFETCH(int, button);
     QFETCH(int, edition);
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     QApplication::setActiveWindow(&options);
     ShowCounter counter;
@@ -246,7 +242,7 @@ void TestAccessibility::chooserOpensTheEditionOnce()
         QVERIFY(options.isVisible());
         QApplication::setActiveWindow(&options);
     }
-    QCOMPARE(platform.dialogs.unexpected, 0);
+    QCOMPARE(chooser.platform.dialogs.unexpected, 0);
 }
 
 void TestAccessibility::pressActionClicksOnce_data()
@@ -265,9 +261,8 @@ void TestAccessibility::pressActionClicksOnce()
 {
     QFETCH(int, window);
     QFETCH(QString, control);
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     std::unique_ptr<ShownWindow> shown;
     QWidget* widget = nullptr;
     if (window == 0) {
@@ -392,13 +387,12 @@ void TestAccessibility::pressActionDoesWhatAClickDoes()
     }
     {
         // The chooser's contact information.
-        FakePlatform platform;
-        platform.rights.administrator = true;
-        Options options(platform.services());
+        ChooserFixture chooser;
+        Options& options = chooser.options;
         QVERIFY(options.start());
         press(options.Image1);
-        QCOMPARE(platform.dialogs.messages.size(), 1);
-        QCOMPARE(platform.dialogs.messages[0].icon, MessageIcon::Information);
+        QCOMPARE(chooser.platform.dialogs.messages.size(), 1);
+        QCOMPARE(chooser.platform.dialogs.messages[0].icon, MessageIcon::Information);
     }
 }
 
@@ -655,9 +649,8 @@ void TestAccessibility::backtabGoesTheOtherWay()
 
 void TestAccessibility::chooserTabOrder()
 {
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     QCOMPARE(tabRound(&options, options.Option1[0]),
@@ -717,14 +710,13 @@ void TestAccessibility::enterPressesTheFocusedButton()
     QCOMPARE(shown.platform.dialogs.messages.size(), 1);
 
     // The chooser's GO button.
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     options.OptionSelect->setFocus(Qt::TabFocusReason);
     QTest::keyClick(options.OptionSelect, Qt::Key(key), modifiers);
-    QCOMPARE(platform.dialogs.messages.size(), 1);
-    QCOMPARE(platform.dialogs.messages[0].text,
+    QCOMPARE(chooser.platform.dialogs.messages.size(), 1);
+    QCOMPARE(chooser.platform.dialogs.messages[0].text,
              QStringLiteral("You have not selected any option."));
 }
 
@@ -823,8 +815,8 @@ void TestAccessibility::picturesShowTheirArtwork()
     QCOMPARE(shownPicture->artwork(), artwork);
     QVERIFY(!shownPicture->icon().isNull());
 
-    FakePlatform platform;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     auto* contact = qobject_cast<Picture*>(options.Image1);
     QVERIFY(contact);
     QCOMPARE(contact->artwork(), Artwork::Contact);

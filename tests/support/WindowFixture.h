@@ -73,6 +73,13 @@ struct WindowFixture {
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
     }
+    // Shown as above, once it is on the screen: a test that sends it keys or clicks waits for
+    // that.
+    [[nodiscard]] bool showExposed()
+    {
+        show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
 
     void list()
     {

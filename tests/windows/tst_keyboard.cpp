@@ -99,9 +99,7 @@ void prepare(WindowFixture& fixture, Role role)
     fixture.list();
     MainWindowCore& window = *fixture.window;
     window.resize(910, window.height());
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.showExposed());
     if (role != Role::Results)
         return;
     const auto ui = controlsOf(window);
@@ -346,9 +344,7 @@ void TestKeyboard::focusComesBackAfterAListing()
     for (const char* file : {"a/one.txt", "b/two.txt"})
         fixture.tree.file(file, 1);
     MainWindowCore& window = *fixture.window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.showExposed());
     QWidget* start = controlNamed(window, focused);
     start->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), start);
@@ -394,9 +390,7 @@ void TestKeyboard::tabLandsOnTheCheckedMode()
     QFETCH(QString, lands);
     WindowFixture fixture(edition);
     MainWindowCore& window = *fixture.window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.showExposed());
     const auto ui = controlsOf(window);
     if (change == ModeChange::Click) {
         QTest::mouseClick(ui.Option1(), Qt::LeftButton);
@@ -439,9 +433,7 @@ void TestKeyboard::arrowsChooseTheOtherMode()
     QFETCH(int, key);
     WindowFixture fixture(edition);
     MainWindowCore& window = *fixture.window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.showExposed());
     const auto ui = controlsOf(window);
     ui.Option2()->setFocus(Qt::TabFocusReason);
 

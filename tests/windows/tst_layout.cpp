@@ -1,3 +1,4 @@
+#include "ChooserFixture.h"
 #include "DriveBox.h"
 #include "FakePlatform.h"
 #include "FittingLabel.h"
@@ -461,15 +462,12 @@ void TestLayout::productInformation()
 
 void TestLayout::chooserInformation()
 {
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     QTest::mouseClick(options.Image1, Qt::LeftButton);
-    QCOMPARE(platform.dialogs.messages.size(), 1);
-    const MessageRequest& message = platform.dialogs.messages[0];
+    QCOMPARE(chooser.platform.dialogs.messages.size(), 1);
+    const MessageRequest& message = chooser.platform.dialogs.messages[0];
     QVERIFY(message.text.contains(QStringLiteral("README")));
     QCOMPARE(message.icon, MessageIcon::Information);
     QCOMPARE(message.buttons, MessageButtons::Ok);

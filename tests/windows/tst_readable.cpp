@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "ChooserFixture.h"
 #include "FlexGrid.h"
 #include "FolderBox.h"
 #include "ListBox.h"
@@ -285,12 +286,8 @@ void TestReadable::goToButtonsSayWhichListTheyGoTo()
 
 void TestReadable::windowsCarryTheProgramsIcon()
 {
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     options.Option1[0]->click();
     options.listEdition()->Image6_Click();
@@ -325,12 +322,8 @@ void TestReadable::mainWindowOpensWhereTheChooserStands()
     QFETCH(int, edition);
     QFETCH(QPoint, chooserAt);
     QFETCH(bool, movedToFit);
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     options.move(chooserAt);
     QTRY_COMPARE(options.frameGeometry().topLeft(), chooserAt);

@@ -39,9 +39,7 @@ void prepare(WindowFixture& fixture)
         fixture.tree.file(QByteArrayLiteral("f%1/n%1.txt").replace("%1", QByteArray::number(i)), 1);
     fixture.list();
     MainWindowCore& window = *fixture.window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(fixture.showExposed());
     controlsOf(window).Label9Com()->click();
 }
 

@@ -1,3 +1,4 @@
+#include "ChooserFixture.h"
 #include "DriveBox.h"
 #include "DriveInfo.h"
 #include "ElapsedTime.h"
@@ -129,11 +130,10 @@ private:
 
 void TestWindows::chooserForAdministrator()
 {
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
-    QVERIFY(platform.dialogs.messages.isEmpty());
+    QVERIFY(chooser.platform.dialogs.messages.isEmpty());
     QCOMPARE(options.Label3->text(), QStringLiteral(" Running as Administrator "));
     QVERIFY(options.isVisible());
     QVERIFY(!options.Option1[0]->isChecked());
@@ -152,13 +152,14 @@ void TestWindows::chooserForUser()
 {
     QFETCH(Answer, answer);
     QFETCH(bool, shown);
-    FakePlatform platform;
-    platform.dialogs.answer(answer);
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
+    chooser.platform.rights.administrator = false;
+    chooser.platform.dialogs.answer(answer);
     QCOMPARE(options.start(), shown);
     QCOMPARE(options.isVisible(), shown);
-    QCOMPARE(platform.dialogs.messages.size(), 1);
-    const MessageRequest& question = platform.dialogs.messages[0];
+    QCOMPARE(chooser.platform.dialogs.messages.size(), 1);
+    const MessageRequest& question = chooser.platform.dialogs.messages[0];
     QCOMPARE(
         question.text,
         QStringLiteral("Administrator privileges are required to run this application.\r\n"
@@ -174,21 +175,17 @@ void TestWindows::chooserForUser()
 
 void TestWindows::chooserGoAndReturn()
 {
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    platform.volumes.volumes = {volumeAt(tree.root(), DriveType::Fixed)};
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     QCOMPARE(options.windowTitle(), QStringLiteral("TAVROLIN 4.50"));
 
     options.OptionSelect->click();
-    QCOMPARE(platform.dialogs.messages.size(), 1);
-    QCOMPARE(platform.dialogs.messages[0].text,
+    QCOMPARE(chooser.platform.dialogs.messages.size(), 1);
+    QCOMPARE(chooser.platform.dialogs.messages[0].text,
              QStringLiteral("You have not selected any option."));
-    QCOMPARE(platform.dialogs.messages[0].icon, MessageIcon::Exclamation);
-    QCOMPARE(platform.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
+    QCOMPARE(chooser.platform.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(chooser.platform.dialogs.messages[0].title, QStringLiteral("Tavrolin"));
     QVERIFY(!options.listEdition() && !options.gridEdition());
 
     options.Option1[0]->click();
@@ -197,7 +194,7 @@ void TestWindows::chooserGoAndReturn()
     QVERIFY(list->isVisible());
     QVERIFY(!options.isVisible());
     QCOMPARE(list->windowTitle(), QStringLiteral("TAVROLIN (Short Version)"));
-    QCOMPARE(list->parentFolder(), tree.root());
+    QCOMPARE(list->parentFolder(), chooser.tree.root());
     const auto listUi = controlsOf(*list);
     QCOMPARE(listUi.Label11()->text(), QStringLiteral("Execution Time in msec"));
     QVERIFY(options.Option2->isChecked());
@@ -217,16 +214,13 @@ void TestWindows::chooserGoAndReturn()
     options.Option1[0]->click();
     QCOMPARE(options.listEdition(), list);
     QCOMPARE(listUi.Text2()->path(), QByteArray("kept"));
-    QCOMPARE(platform.dialogs.unexpected, 0);
+    QCOMPARE(chooser.platform.dialogs.unexpected, 0);
 }
 
 void TestWindows::closingEndsTheProgram()
 {
-    TestTree tree;
-    QDir::setCurrent(QString::fromUtf8(tree.root()));
-    FakePlatform platform;
-    platform.rights.administrator = true;
-    Options options(platform.services());
+    ChooserFixture chooser;
+    Options& options = chooser.options;
     QVERIFY(options.start());
     QSignalSpy ended(&options, &Options::programEnd);
     options.close();
