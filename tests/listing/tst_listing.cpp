@@ -18,8 +18,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <random>
 #include <sys/mount.h>
@@ -301,6 +303,44 @@ private:
 int openDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Runs beside a walk, given the walk's progress and told when the walk has ended.
+using BesideTheWalk = std::function<void(const WalkProgress&, const std::atomic_bool& walked)>;
+
+// Walks `root` while `beside` runs on another thread.
+WalkResult walkWith(const QByteArray& root, WalkOptions options, const BesideTheWalk& beside)
+{
+    options.progress = std::make_shared<WalkProgress>();
+    std::atomic_bool walked{false};
+    std::thread thread([&] { beside(*options.progress, walked); });
+    const WalkResult result = sbBrowseAll(root, options);
+    walked = true;
+    thread.join();
+    return result;
+}
+
+// Walks `root` and cancels the walk once its progress shows `enough` read, or once it has ended
+// without.
+WalkResult walkCancelledWhen(const QByteArray& root, WalkOptions options,
+                             const std::function<bool(const WalkProgress::Totals&)>& enough)
+{
+    std::atomic_bool cancel{false};
+    options.cancel = &cancel;
+    return walkWith(root, options,
+                    [&](const WalkProgress& progress, const std::atomic_bool& walked) {
+                        while (!enough(progress.read()) && !walked)
+                            std::this_thread::yield();
+                        cancel = true;
+                    });
+}
+
+// In a child: at most `limit` descriptors open at once, for good.
+void lowerOpenFileLimit(rlim_t limit)
+{
+    const rlimit lower{limit, limit};
+    if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
+        childFailsWithErrno("lowering the open-file limit");
 }
 
 // A chain of `levels` folders "d", each holding a file "f" of 1 byte and an empty folder "e"
@@ -785,19 +825,8 @@ void TestListing::cancelInsideABigFolder()
     for (int i = 0; i < 20000; ++i)
         tree.file("big/later/g" + QByteArray::number(i), 1);
     const int before = openDescriptors();
-    std::atomic_bool cancel{false};
-    WalkOptions options = walkOptions({});
-    options.cancel = &cancel;
-    options.progress = std::make_shared<WalkProgress>();
-    std::atomic_bool walked{false};
-    std::thread canceller([&] {
-        while (options.progress->read().files < 4000 && !walked)
-            std::this_thread::yield();
-        cancel = true;
-    });
-    const WalkResult result = sbBrowseAll(tree.root(), options);
-    walked = true;
-    canceller.join();
+    const WalkResult result = walkCancelledWhen(
+        tree.root(), walkOptions({}), [](const auto& read) { return read.files >= 4000; });
     QVERIFY(result.cancelled);
     QVERIFY(result.store->fileCount() < 60000);
     QCOMPARE(openDescriptors(), before);
@@ -905,9 +934,7 @@ void TestListing::completeAtEveryOpenFileLimit()
     for (const QByteArray& tree : trees)
         expected += (digest(sbBrowseAll(tree, walkOptions({}, 1))) + " lost 0\n").repeated(3);
     const ChildResult child = inChild([&] {
-        const rlimit lower{rlim_t(limit), rlim_t(limit)};
-        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            childFailsWithErrno("lowering the open-file limit");
+        lowerOpenFileLimit(rlim_t(limit));
         QByteArray text;
         for (const QByteArray& tree : trees) {
             for (int threads : {kAllThreads, 3, 1}) {
@@ -928,24 +955,18 @@ void TestListing::descriptorsTakenMeanwhileAreWaitedFor()
     const GeneratedTree& tree = generatedTree();
     const QByteArray expected = digest(sbBrowseAll(tree.root(), walkOptions({}, 1)));
     const ChildResult child = inChild([&] {
-        const rlimit lower{128, 128};
-        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            childFailsWithErrno("lowering the open-file limit");
-        WalkOptions options = walkOptions({});
-        options.progress = std::make_shared<WalkProgress>();
+        lowerOpenFileLimit(128);
         DescriptorEater eater;
-        std::atomic_bool walked{false};
-        std::thread taker([&] {
-            while (options.progress->read().folders < 500 && !walked)
-                std::this_thread::yield();
-            eater.eat();
-            while (options.progress->read().folders < 4000 && !walked)
-                std::this_thread::yield();
-            eater.giveBack();
-        });
-        const WalkResult result = sbBrowseAll(tree.root(), options);
-        walked = true;
-        taker.join();
+        const WalkResult result =
+            walkWith(tree.root(), walkOptions({}),
+                     [&](const WalkProgress& progress, const std::atomic_bool& walked) {
+                         while (progress.read().folders < 500 && !walked)
+                             std::this_thread::yield();
+                         eater.eat();
+                         while (progress.read().folders < 4000 && !walked)
+                             std::this_thread::yield();
+                         eater.giveBack();
+                     });
         return digest(result) + " lost " + QByteArray::number(result.lostFolders);
     });
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
@@ -960,24 +981,18 @@ void TestListing::descriptorsNeverToBeHadAreCounted()
         QSKIP("the sanitizers' runtime needs a free descriptor where this test leaves none");
     const GeneratedTree& tree = generatedTree();
     const ChildResult child = inChild([&] {
-        const rlimit lower{64, 64};
-        if (::setrlimit(RLIMIT_NOFILE, &lower) != 0)
-            childFailsWithErrno("lowering the open-file limit");
-        WalkOptions options = walkOptions({});
-        options.progress = std::make_shared<WalkProgress>();
+        lowerOpenFileLimit(64);
         DescriptorEater eater;
-        std::atomic_bool walked{false};
-        std::thread taker([&] {
-            while (options.progress->read().folders < 50 && !walked)
-                std::this_thread::yield();
-            while (!walked) { // every one the walk gives back, too
-                eater.eat();
-                std::this_thread::yield();
-            }
-        });
-        const WalkResult result = sbBrowseAll(tree.root(), options);
-        walked = true;
-        taker.join();
+        const WalkResult result =
+            walkWith(tree.root(), walkOptions({}),
+                     [&](const WalkProgress& progress, const std::atomic_bool& walked) {
+                         while (progress.read().folders < 50 && !walked)
+                             std::this_thread::yield();
+                         while (!walked) { // every one the walk gives back, too
+                             eater.eat();
+                             std::this_thread::yield();
+                         }
+                     });
         return QByteArray(result.lostFolders > 0 ? "lost some" : "lost none");
     });
     QVERIFY2(child.failure.isEmpty(), child.failure.constData());
@@ -990,19 +1005,9 @@ void TestListing::cancelEndsTheWalkAndClosesEveryDescriptor()
     const WalkResult whole = sbBrowseAll(tree.root());
     for (const WalkWay& way : kWalkWays) {
         const int before = openDescriptors();
-        std::atomic_bool cancel{false};
-        WalkOptions options = walkOptions({}, way.threads, way.descriptors);
-        options.cancel = &cancel;
-        options.progress = std::make_shared<WalkProgress>();
-        std::atomic_bool walked{false};
-        std::thread canceller([&] {
-            while (options.progress->read().folders < 300 && !walked)
-                std::this_thread::yield();
-            cancel = true;
-        });
-        const WalkResult result = sbBrowseAll(tree.root(), options);
-        walked = true;
-        canceller.join();
+        const WalkResult result =
+            walkCancelledWhen(tree.root(), walkOptions({}, way.threads, way.descriptors),
+                              [](const auto& read) { return read.folders >= 300; });
         QVERIFY2(result.cancelled, way.name);
         QVERIFY2(result.store->folderCount() < whole.store->folderCount(), way.name);
         QCOMPARE(openDescriptors(), before);

@@ -2,12 +2,14 @@
 #include "PlatformTests.h"
 #include "TestTree.h"
 
+#include <QList>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using Level = FolderStack::Level;
 
@@ -41,6 +43,24 @@ Level below(FolderStack& stack, const QByteArray& name, int sides, int left)
             ::openat(stack.top().fd[side], name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     level.folders.resize(std::size_t(left), "later");
     return level;
+}
+
+// The start level: src, and dst on the second side.
+Level startAt(const QByteArray& root, int sides)
+{
+    Level start;
+    start.fd[0] = openFolder(root + "/src");
+    if (sides == 2)
+        start.fd[1] = openFolder(root + "/dst");
+    return start;
+}
+
+// Comes down from the top through `levels`: each a folder's name and how many sub-folders are
+// still to enter in it.
+void comeDown(FolderStack& stack, int sides, const QList<std::pair<QByteArray, int>>& levels)
+{
+    for (const auto& [name, left] : levels)
+        stack.push(below(stack, name, sides, left));
 }
 
 } // namespace
@@ -92,12 +112,8 @@ void TestFolderStack::keepsOnlyWhatItComesBackTo()
     QFETCH(bool, aKept);
     QFETCH(bool, bKept);
     FolderStack stack(1, keptLevels);
-    Level start;
-    start.fd[0] = openFolder(m_root + "/src");
-    stack.push(std::move(start));
-    stack.push(below(stack, "a", 1, leftInA));
-    stack.push(below(stack, "b", 1, leftInB));
-    stack.push(below(stack, "c", 1, 0));
+    stack.push(startAt(m_root, 1));
+    comeDown(stack, 1, {{"a", leftInA}, {"b", leftInB}, {"c", 0}});
 
     QCOMPARE(stack.depth(), std::size_t(4));
     QVERIFY(stack.at(0).fd[0] >= 0); // the start always
@@ -118,12 +134,8 @@ void TestFolderStack::keepsOnlyWhatItComesBackTo()
 void TestFolderStack::reopensByDotDotOrByNames()
 {
     FolderStack stack(1, 0);
-    Level start;
-    start.fd[0] = openFolder(m_root + "/src");
-    stack.push(std::move(start));
-    stack.push(below(stack, "a", 1, 1));
-    stack.push(below(stack, "b", 1, 1));
-    stack.push(below(stack, "c", 1, 0));
+    stack.push(startAt(m_root, 1));
+    comeDown(stack, 1, {{"a", 1}, {"b", 1}, {"c", 0}});
     const ino_t b = inodeAt(m_root + "/src/a/b");
     QVERIFY(::rename((m_root + "/src/a/b/c").constData(), (m_root + "/src/c").constData()) == 0);
 
@@ -138,12 +150,8 @@ void TestFolderStack::reopensByDotDotOrByNames()
 void TestFolderStack::reopensBothSides()
 {
     FolderStack stack(2, 0);
-    Level start;
-    start.fd[0] = openFolder(m_root + "/src");
-    start.fd[1] = openFolder(m_root + "/dst");
-    stack.push(std::move(start));
-    stack.push(below(stack, "a", 2, 1));
-    stack.push(below(stack, "b", 2, 0));
+    stack.push(startAt(m_root, 2));
+    comeDown(stack, 2, {{"a", 1}, {"b", 0}});
     QCOMPARE(stack.at(1).fd[0], -1);
     QCOMPARE(stack.at(1).fd[1], -1);
 
@@ -155,11 +163,8 @@ void TestFolderStack::reopensBothSides()
 void TestFolderStack::tellsAFolderThatIsGone()
 {
     FolderStack stack(1, 0);
-    Level start;
-    start.fd[0] = openFolder(m_root + "/src");
-    stack.push(std::move(start));
-    stack.push(below(stack, "a", 1, 1));
-    stack.push(below(stack, "b", 1, 0));
+    stack.push(startAt(m_root, 1));
+    comeDown(stack, 1, {{"a", 1}, {"b", 0}});
     // b moves away and a goes: nothing leads back to a.
     QVERIFY(::rename((m_root + "/src/a/b").constData(), (m_root + "/src/b").constData()) == 0);
     QVERIFY(::rename((m_root + "/src/a").constData(), (m_root + "/gone").constData()) == 0);
@@ -174,13 +179,9 @@ void TestFolderStack::tellsAFolderThatIsGone()
 void TestFolderStack::releasesKeptDescriptors()
 {
     FolderStack stack(1, 8);
-    Level start;
-    start.fd[0] = openFolder(m_root + "/src");
-    stack.push(std::move(start));
+    stack.push(startAt(m_root, 1));
     QVERIFY(!stack.releaseKept());
-    stack.push(below(stack, "a", 1, 1));
-    stack.push(below(stack, "b", 1, 1));
-    stack.push(below(stack, "c", 1, 0));
+    comeDown(stack, 1, {{"a", 1}, {"b", 1}, {"c", 0}});
     QVERIFY(stack.at(1).fd[0] >= 0 && stack.at(2).fd[0] >= 0);
 
     QVERIFY(stack.releaseKept());

@@ -18,6 +18,7 @@
 
 #include <QRandomGenerator>
 
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -100,6 +101,12 @@ QByteArray contents(const QByteArray& path)
     return file.readAll();
 }
 
+// Whether the file still holds what it held `before`.
+QString keptOrChanged(const QByteArray& path, const QByteArray& before)
+{
+    return contents(path) == before ? QStringLiteral("kept") : QStringLiteral("changed");
+}
+
 void putFile(const QByteArray& path, const QByteArray& bytes)
 {
     QFile file(QFile::decodeName(path));
@@ -140,6 +147,14 @@ struct Reports {
     QByteArray textFile(int index, const QByteArray& name) const
     {
         return path(kStems[index] + name + ".txt");
+    }
+    // What the set of text files named `name` holds now, for what a later write leaves.
+    std::array<QByteArray, 4> setContents(const QByteArray& name) const
+    {
+        std::array<QByteArray, 4> set;
+        for (int i = 0; i < 4; ++i)
+            set[std::size_t(i)] = contents(textFile(i, name));
+        return set;
     }
 };
 
@@ -815,9 +830,7 @@ void TestReports::fullDisk()
         const Listing small = smallListing();
         reports.dialogs.type(QStringLiteral("run"));
         reports.commands.CreateTextFiles(small.snapshot(), ReportEdition::List);
-        QByteArray before[4];
-        for (int i = 0; i < 4; ++i)
-            before[i] = contents(reports.textFile(i, "run"));
+        const std::array<QByteArray, 4> before = reports.setContents("run");
         putFile(reports.path("big.bin"), "old copy");
 
         Lists many;
@@ -830,8 +843,7 @@ void TestReports::fullDisk()
         reports.commands.CreateTextFiles(big.snapshot(), ReportEdition::List);
         seen << reports.dialogs.texts();
         for (int i = 0; i < 4; ++i)
-            seen << (contents(reports.textFile(i, "run")) == before[i] ? QStringLiteral("kept")
-                                                                       : QStringLiteral("changed"));
+            seen << keptOrChanged(reports.textFile(i, "run"), before[std::size_t(i)]);
 
         reports.dialogs.messages.clear();
         reports.dialogs.answer(Answer::Yes);
@@ -1516,9 +1528,7 @@ void TestReports::failureKeepsTheOldSetWhole()
                 ::unlink(reports.textFile(2, "run").constData());
                 ::unlink(reports.textFile(3, "run").constData());
             }
-            QByteArray before[4];
-            for (int i = 0; i < 4; ++i)
-                before[i] = contents(reports.textFile(i, "run"));
+            const std::array<QByteArray, 4> before = reports.setContents("run");
             const QByteArray oneBefore = contents(reports.path("Folder List WithPath run.txt"));
 
             Lists many;
@@ -1548,9 +1558,7 @@ void TestReports::failureKeepsTheOldSetWhole()
             reports.commands.CreateTextFiles(mixed.snapshot(), ReportEdition::List);
             seen << reports.dialogs.texts().last();
             for (int i = 0; i < 4; ++i)
-                seen << (contents(reports.textFile(i, "run")) == before[i]
-                             ? QStringLiteral("kept")
-                             : QStringLiteral("changed"));
+                seen << keptOrChanged(reports.textFile(i, "run"), before[std::size_t(i)]);
 
             // The one-list file, with no room for its new copy at all.
             if (fillInodes)
@@ -1561,9 +1569,7 @@ void TestReports::failureKeepsTheOldSetWhole()
             const Listing big{entries(many), entries(many), entries(many), entries(many)};
             reports.commands.SaveListContents(big.snapshot(), SavedList::FolderPaths);
             seen << reports.dialogs.texts().last();
-            seen << (contents(reports.path("Folder List WithPath run.txt")) == oneBefore
-                         ? QStringLiteral("kept")
-                         : QStringLiteral("changed"));
+            seen << keptOrChanged(reports.path("Folder List WithPath run.txt"), oneBefore);
             seen << namesIn(folder).join(u'|');
             return seen;
         },
